@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Nirp's one set-up script.
+#   ./build.sh run    installs the Debian packages that are missing, builds, and starts the clock
+#   ./build.sh test   the same set-up, then builds and runs every test
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+cd "$here"
+verb=${1:-run}
+
+# What building and running need, and what the tests need on top.
+run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev libespeak-ng-dev
+              espeak-ng-data fonts-noto-cjk)
+test_packages=(desktop-file-utils appstream clang libclang-rt-14-dev dpkg-dev file)
+
+case "$verb" in
+    run) wanted=("${run_packages[@]}") ;;
+    test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing missing Debian packages: ${missing[*]}"
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+
+case "$verb" in
+    run)
+        exec build/packaging/nirp-launch
+        ;;
+    test)
+        ctest --test-dir build --output-on-failure -j "$jobs"
+        ;;
+esac
