@@ -51,6 +51,10 @@ void TestAnnounce::randomPickNeverLast()
         // Every language can come out, only "Random" cannot.
         QCOMPARE(highest, n - 2);
     }
+    // A generator that broke its range still cannot pick "Random" or fall off the list: with n = 3,
+    // r = 1 would round 1.5 up to the last index.
+    QCOMPARE(randomPickIndex(3, 1.0), 1);
+    QCOMPARE(randomPickIndex(4, -0.5), 0);
 }
 
 void TestAnnounce::randomPickSmallLists()
