@@ -1,0 +1,182 @@
+// The desktop component as installed: layout, and the names that tie the files together.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString appId = u"io.github.nirp.Nirp"_s;
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// Keys of the [Desktop Entry] group; localised keys are kept with their [locale] suffix.
+QHash<QString, QString> desktopEntry(const QString &path)
+{
+    QHash<QString, QString> keys;
+    bool inGroup = false;
+    for (const QString &line : QString::fromUtf8(readFile(path)).split(u'\n')) {
+        if (line.startsWith(u'['))
+            inGroup = line == u"[Desktop Entry]"_s;
+        else if (inGroup && line.contains(u'='))
+            keys.insert(line.section(u'=', 0, 0).trimmed(), line.section(u'=', 1).trimmed());
+    }
+    return keys;
+}
+
+struct Metainfo {
+    bool wellFormed = false;
+    QString root;
+    QString id;
+    QString launchable;
+    QString icon;
+    QStringList releases;
+};
+
+Metainfo readMetainfo(const QString &path)
+{
+    Metainfo m;
+    QXmlStreamReader xml(readFile(path));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = xml.name();
+        if (m.root.isEmpty())
+            m.root = name.toString();
+        if (name == u"id"_s)
+            m.id = xml.readElementText();
+        else if (name == u"launchable"_s)
+            m.launchable = xml.readElementText();
+        else if (name == u"icon"_s)
+            m.icon = xml.readElementText();
+        else if (name == u"release"_s)
+            m.releases.append(xml.attributes().value(u"version"_s).toString());
+    }
+    m.wellFormed = !xml.hasError();
+    return m;
+}
+
+} // namespace
+
+class TestDesktopFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void layout();
+    void namesAgree();
+    void iconIsSvg();
+    void validateTree();
+
+private:
+    QTemporaryDir m_tmp;
+    QString m_prefix;
+};
+
+void TestDesktopFiles::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    m_prefix = m_tmp.path() + u"/pre fix"_s;
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QString::fromUtf8(NIRP_CMAKE_COMMAND),
+                  {u"--install"_s, QString::fromUtf8(NIRP_BUILD_DIR), u"--component"_s, u"desktop"_s,
+                   u"--prefix"_s, m_prefix});
+    QVERIFY(install.waitForFinished(60000));
+    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
+             install.readAll().constData());
+}
+
+void TestDesktopFiles::layout()
+{
+    const QStringList expected{
+        u"bin/nirp-launch"_s,
+        u"share/applications/"_s + appId + u".desktop"_s,
+        u"share/doc/nirp/copyright"_s,
+        u"share/icons/hicolor/scalable/apps/nirp.svg"_s,
+        u"share/metainfo/"_s + appId + u".metainfo.xml"_s,
+    };
+    QStringList found;
+    QDir prefix(m_prefix);
+    for (const QString &rel : expected) {
+        if (QFileInfo(prefix.filePath(rel)).isFile())
+            found.append(rel);
+    }
+    QCOMPARE(found, expected);
+
+    const QFileInfo launcher(prefix.filePath(u"bin/nirp-launch"_s));
+    QVERIFY(launcher.isExecutable());
+    QVERIFY(launcher.permissions().testFlag(QFileDevice::ExeOther));
+    // The installed launcher searches beside itself and on PATH: no build paths left in it.
+    const QByteArray script = readFile(launcher.filePath());
+    QVERIFY(script.startsWith("#!/bin/sh\n"));
+    QVERIFY(!script.contains(NIRP_BUILD_DIR));
+    QVERIFY(!script.contains('@'));
+}
+
+void TestDesktopFiles::namesAgree()
+{
+    const QString desktopPath = m_prefix + u"/share/applications/"_s + appId + u".desktop"_s;
+    const QHash<QString, QString> entry = desktopEntry(desktopPath);
+    QCOMPARE(entry.value(u"Exec"_s), u"nirp-launch"_s);
+    QVERIFY(QFileInfo(m_prefix + u"/bin/"_s + entry.value(u"Exec"_s)).isExecutable());
+    QCOMPARE(entry.value(u"Icon"_s), u"nirp"_s);
+    QVERIFY(QFileInfo::exists(m_prefix + u"/share/icons/hicolor/scalable/apps/"_s + entry.value(u"Icon"_s) +
+                              u".svg"_s));
+    QCOMPARE(entry.value(u"Categories"_s), u"Utility;Clock;"_s);
+
+    const Metainfo meta = readMetainfo(m_prefix + u"/share/metainfo/"_s + appId + u".metainfo.xml"_s);
+    QVERIFY(meta.wellFormed);
+    QCOMPARE(meta.root, u"component"_s);
+    QCOMPARE(meta.id, appId);
+    QCOMPARE(meta.launchable, QFileInfo(desktopPath).fileName());
+    QCOMPARE(meta.icon, entry.value(u"Icon"_s));
+    QVERIFY2(!meta.releases.isEmpty(), "no release listed");
+    QCOMPARE(meta.releases.first(), QString::fromUtf8(NIRP_VERSION));
+}
+
+void TestDesktopFiles::iconIsSvg()
+{
+    QXmlStreamReader xml(readFile(m_prefix + u"/share/icons/hicolor/scalable/apps/nirp.svg"_s));
+    QVERIFY(xml.readNextStartElement());
+    QCOMPARE(xml.name(), u"svg"_s);
+    QCOMPARE(xml.namespaceUri(), u"http://www.w3.org/2000/svg"_s);
+    // A square viewBox keeps the icon undistorted at every size.
+    const QStringList box = xml.attributes().value(u"viewBox"_s).toString().split(u' ');
+    QCOMPARE(box.size(), 4);
+    QCOMPARE(box[2], box[3]);
+    while (!xml.atEnd())
+        xml.readNext();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+}
+
+void TestDesktopFiles::validateTree()
+{
+    const QString appstreamcli = QStandardPaths::findExecutable(u"appstreamcli"_s);
+    if (appstreamcli.isEmpty())
+        QSKIP("appstreamcli is not installed (Debian package appstream)");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(appstreamcli, {u"validate-tree"_s, u"--no-net"_s, m_prefix});
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray out = p.readAll();
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, out.constData());
+    // An empty tree also passes, so make sure our component was the one checked.
+    QVERIFY2(out.contains((appId + u".metainfo.xml"_s).toUtf8()), out.constData());
+}
+
+QTEST_GUILESS_MAIN(TestDesktopFiles)
+#include "tst_desktopfiles.moc"

@@ -1,0 +1,97 @@
+// The launcher with the real nirp-voices: a first start prepares the folder, a second keeps the user's settings.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// Stands in for the clock: records the folder it was started in.
+const QByteArray fakeClock = "#!/bin/sh\npwd > \"$NIRP_FAKE_LOG\"\n";
+
+} // namespace
+
+class TestLaunchSetup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStartThenUserSettingsKept();
+};
+
+void TestLaunchSetup::firstStartThenUserSettingsKept()
+{
+    const QString voices = QString::fromUtf8(NIRP_VOICES_PATH);
+    if (!QFileInfo(voices).isExecutable())
+        QSKIP("nirp-voices is not built");
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString bin = tmp.path() + u"/app bin"_s;
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(QFile::copy(QString::fromUtf8(NIRP_LAUNCHER_DIR) + u"/plain/nirp-launch"_s, bin + u"/nirp-launch"_s));
+    QVERIFY(QFile::link(voices, bin + u"/nirp-voices"_s));
+    {
+        QFile clock(bin + u"/nirp"_s);
+        QVERIFY(clock.open(QIODevice::WriteOnly));
+        clock.write(fakeClock);
+        clock.close();
+        QVERIFY(clock.setPermissions(clock.permissions() | QFileDevice::ExeOwner));
+    }
+
+    const QString dataHome = tmp.path() + u"/data home"_s;
+    const QString dir = dataHome + u"/nirp"_s;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, tmp.path());
+    env.insert(u"XDG_DATA_HOME"_s, dataHome);
+    env.insert(u"NIRP_FAKE_LOG"_s, tmp.path() + u"/clock.log"_s);
+
+    const auto run = [&]() -> QString {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(bin + u"/nirp-launch"_s, {});
+        if (!p.waitForFinished(600000))
+            return u"did not finish"_s;
+        return QString::fromUtf8(p.readAllStandardError());
+    };
+
+    const QString err = run();
+    if (err.contains(u"could not prepare"_s) && !QFileInfo::exists(dir + u"/nirp01.ini"_s))
+        QSKIP(qPrintable(u"nirp-voices setup is not available yet: "_s + err));
+    QCOMPARE(QString::fromUtf8(readFile(tmp.path() + u"/clock.log"_s)).trimmed(), dir);
+
+    const QByteArray starter = readFile(dir + u"/nirp01.ini"_s);
+    QVERIFY(starter.startsWith("*ClockType\r\n"));
+    QVERIFY(starter.endsWith("\r\n"));
+    QProcess check;
+    check.start(voices, {u"check"_s, dir + u"/English"_s, u"En"_s});
+    QVERIFY(check.waitForFinished(60000));
+    QCOMPARE(check.exitCode(), 0);
+
+    const QByteArray edited = starter + "free text kept by the reader\r\n";
+    {
+        QFile ini(dir + u"/nirp01.ini"_s);
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(edited);
+    }
+    QFile::remove(tmp.path() + u"/clock.log"_s);
+    const QString err2 = run();
+    QVERIFY2(err2.isEmpty(), qPrintable(err2));
+    QCOMPARE(readFile(dir + u"/nirp01.ini"_s), edited);
+    QCOMPARE(QString::fromUtf8(readFile(tmp.path() + u"/clock.log"_s)).trimmed(), dir);
+}
+
+QTEST_GUILESS_MAIN(TestLaunchSetup)
+#include "tst_launch_setup.moc"

@@ -1,0 +1,394 @@
+// nirp-launch, run against fake nirp and nirp-voices scripts that log where and how they were started.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString launcherDir = QString::fromUtf8(NIRP_LAUNCHER_DIR);
+const QString plainLauncher = launcherDir + u"/plain/nirp-launch"_s;
+const QString configuredLauncher = launcherDir + u"/configured/nirp-launch"_s;
+// Must match the folder named in tests/packaging/CMakeLists.txt.
+const QString configuredTools = launcherDir + u"/configured/it's \"my\" $tools"_s;
+
+const QByteArray userIni = "*ClockType\r\nAnalog\r\n*TimeInterval\r\n5min\r\n*Language\r\nEnglish\r\n";
+
+// Each fake appends "<label> <tool> <key>=<value>" lines to $NIRP_FAKE_LOG. The fake
+// nirp-voices keeps the setup contract: it adds a voice folder and writes
+// nirp01.ini only when none exists.
+QByteArray fakeScript(const QByteArray &label, bool voices)
+{
+    const QByteArray tool = voices ? "nirp-voices" : "nirp";
+    QByteArray s = "#!/bin/sh\n"
+                   "log() { printf '%s\\n' '" +
+                   label + ' ' + tool +
+                   " '\"$1\" >> \"$NIRP_FAKE_LOG\"; }\n"
+                   "log \"pid=$$\"\n"
+                   "log \"cwd=$(pwd)\"\n"
+                   "log \"argc=$#\"\n"
+                   "for a in \"$@\"; do log \"arg=$a\"; done\n";
+    if (voices) {
+        s += "if [ \"${NIRP_FAKE_SETUP_FAILS-}\" = 1 ]; then exit 3; fi\n"
+             "if [ \"${1-}\" = setup ]; then\n"
+             "  mkdir -p -- \"$2/English\" || exit 1\n"
+             "  [ -e \"$2/English/07h.wav\" ] || printf 'RIFF' > \"$2/English/07h.wav\"\n"
+             "  [ -e \"$2/nirp01.ini\" ] || printf '*ClockType\\r\\nDigital\\r\\n' > \"$2/nirp01.ini\"\n"
+             "fi\n";
+    }
+    return s;
+}
+
+void writeFile(const QString &path, const QByteArray &data, bool executable = false)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(data), data.size());
+    f.close();
+    if (executable)
+        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void placeFakes(const QString &dir, const QByteArray &label, bool clock = true, bool voices = true)
+{
+    if (clock)
+        writeFile(dir + u"/nirp"_s, fakeScript(label, false), true);
+    if (voices)
+        writeFile(dir + u"/nirp-voices"_s, fakeScript(label, true), true);
+}
+
+struct Call {
+    QByteArray label;
+    QString tool;
+    qint64 pid = 0;
+    QString cwd;
+    QStringList args;
+};
+
+// The log in the order the fakes ran; a call starts at its pid line.
+QList<Call> readLog(const QString &path)
+{
+    QList<Call> calls;
+    for (const QByteArray &line : readFile(path).split('\n')) {
+        const qsizetype space1 = line.indexOf(' ');
+        const qsizetype space2 = line.indexOf(' ', space1 + 1);
+        if (space1 < 0 || space2 < 0)
+            continue;
+        const QByteArray label = line.left(space1);
+        const QString tool = QString::fromUtf8(line.mid(space1 + 1, space2 - space1 - 1));
+        const QString entry = QString::fromUtf8(line.mid(space2 + 1));
+        const qsizetype eq = entry.indexOf(u'=');
+        const QString key = entry.left(eq);
+        const QString value = entry.mid(eq + 1);
+        if (key == u"pid"_s) {
+            Call c;
+            c.label = label;
+            c.tool = tool;
+            c.pid = value.toLongLong();
+            calls.append(c);
+        } else if (!calls.isEmpty() && key == u"cwd"_s) {
+            calls.last().cwd = value;
+        } else if (!calls.isEmpty() && key == u"arg"_s) {
+            calls.last().args.append(value);
+        }
+    }
+    return calls;
+}
+
+QString canonical(const QString &path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+struct Result {
+    int exitCode = -1;
+    qint64 pid = 0;
+    QString err;
+};
+
+Result runLauncher(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                   const QString &workDir)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(workDir);
+    p.start(program, args);
+    Result r;
+    if (!p.waitForStarted(10000))
+        return r;
+    r.pid = p.processId();
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// A sandbox: a fake home, a folder for the log, a bin folder put on PATH, and
+// a neutral working folder to start the launcher from.
+struct Sandbox {
+    QTemporaryDir tmp;
+    QString root() const { return tmp.path(); }
+    QString log() const { return root() + u"/fake.log"_s; }
+    QString pathBin() const { return root() + u"/path bin"_s; }
+    QString elsewhere() const { return root() + u"/elsewhere"_s; }
+
+    QProcessEnvironment env(const QString &home) const
+    {
+        QProcessEnvironment e;
+        e.insert(u"PATH"_s, pathBin() + u":/usr/bin:/bin"_s);
+        e.insert(u"NIRP_FAKE_LOG"_s, log());
+        if (!home.isNull())
+            e.insert(u"HOME"_s, home);
+        return e;
+    }
+};
+
+} // namespace
+
+class TestLauncher : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstAndSecondRun_data();
+    void firstAndSecondRun();
+    void toolLookup_data();
+    void toolLookup();
+    void failures_data();
+    void failures();
+};
+
+void TestLauncher::firstAndSecondRun_data()
+{
+    QTest::addColumn<QString>("homeName");
+    // null: XDG_DATA_HOME unset; otherwise its value, relative to the sandbox when it starts with "@".
+    QTest::addColumn<QString>("xdg");
+    QTest::addColumn<QString>("expected"); // the working folder, relative to the sandbox
+    QTest::addColumn<QStringList>("launcherArgs");
+
+    QTest::newRow("XDG_DATA_HOME set") << u"home"_s << u"@data"_s << u"data/nirp"_s << QStringList();
+    QTest::newRow("XDG_DATA_HOME unset") << u"home"_s << QString() << u"home/.local/share/nirp"_s << QStringList();
+    QTest::newRow("XDG_DATA_HOME empty") << u"home"_s << u""_s << u"home/.local/share/nirp"_s << QStringList();
+    QTest::newRow("relative XDG_DATA_HOME ignored")
+        << u"home"_s << u"rel/data"_s << u"home/.local/share/nirp"_s << QStringList();
+    QTest::newRow("spaces") << u"my home"_s << u"@my data dir"_s << u"my data dir/nirp"_s << QStringList();
+    QTest::newRow("spaces in HOME") << u"my home dir"_s << QString() << u"my home dir/.local/share/nirp"_s
+                                    << QStringList();
+    QTest::newRow("shell characters") << u"home"_s << u"@it's $(touch pwned) `touch pwned` * ? [a] \\ \"q\""_s
+                                      << u"it's $(touch pwned) `touch pwned` * ? [a] \\ \"q\"/nirp"_s
+                                      << QStringList();
+    QTest::newRow("non-ASCII") << u"ホーム"_s << u"@データ"_s << u"データ/nirp"_s << QStringList();
+    QTest::newRow("arguments not passed on")
+        << u"home"_s << u"@data"_s << u"data/nirp"_s << QStringList{u"--help"_s, u"two words"_s};
+}
+
+void TestLauncher::firstAndSecondRun()
+{
+    QFETCH(QString, homeName);
+    QFETCH(QString, xdg);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, launcherArgs);
+
+    Sandbox box;
+    QVERIFY(box.tmp.isValid());
+    placeFakes(box.pathBin(), "path");
+    QVERIFY(QDir().mkpath(box.elsewhere()));
+    const QString home = box.root() + u'/' + homeName;
+    QVERIFY(QDir().mkpath(home));
+    QProcessEnvironment env = box.env(home);
+    if (!xdg.isNull())
+        env.insert(u"XDG_DATA_HOME"_s, xdg.startsWith(u'@') ? box.root() + u'/' + xdg.mid(1) : xdg);
+    const QString dir = box.root() + u'/' + expected;
+
+    for (int run = 1; run <= 2; ++run) {
+        QFile::remove(box.log());
+        const Result r = runLauncher(plainLauncher, launcherArgs, env, box.elsewhere());
+        QVERIFY2(r.exitCode == 0, qPrintable(u"run %1: exit %2: %3"_s.arg(run).arg(r.exitCode).arg(r.err)));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY(QFileInfo(dir).isDir());
+
+        const QList<Call> calls = readLog(box.log());
+        QCOMPARE(calls.size(), 2);
+        // Voices first, on the working folder, by its absolute path.
+        QCOMPARE(calls[0].tool, u"nirp-voices"_s);
+        QCOMPARE(calls[0].args, (QStringList{u"setup"_s, dir}));
+        // Then the clock itself, in place of the launcher, in that folder, with no arguments.
+        QCOMPARE(calls[1].tool, u"nirp"_s);
+        QCOMPARE(canonical(calls[1].cwd), canonical(dir));
+        QCOMPARE(calls[1].args, QStringList());
+        QCOMPARE(calls[1].pid, r.pid);
+
+        if (run == 1) {
+            QCOMPARE(readFile(dir + u"/nirp01.ini"_s), QByteArray("*ClockType\r\nDigital\r\n"));
+            writeFile(dir + u"/nirp01.ini"_s, userIni);
+        }
+    }
+    QCOMPARE(readFile(dir + u"/nirp01.ini"_s), userIni);
+    QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{u"English"_s, u"nirp01.ini"_s}));
+    // Nothing lands in the folder the launcher was started from, and no quoted text ran.
+    QCOMPARE(QDir(box.elsewhere()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QVERIFY(!QFileInfo::exists(box.root() + u"/pwned"_s));
+    QVERIFY(!QFileInfo::exists(dir + u"/pwned"_s));
+}
+
+void TestLauncher::toolLookup_data()
+{
+    QTest::addColumn<bool>("configured"); // the launcher with built-in tool paths, else the plain one
+    QTest::addColumn<QString>("invocation"); // "absolute", "via PATH" or "relative"
+    QTest::addColumn<bool>("fakesConfigured");
+    QTest::addColumn<bool>("fakesBeside");
+    QTest::addColumn<bool>("fakesOnPath");
+    QTest::addColumn<QByteArray>("expectedLabel");
+
+    QTest::newRow("beside wins over PATH") << false << u"absolute"_s << false << true << true << QByteArray("beside");
+    QTest::newRow("PATH when nothing beside") << false << u"absolute"_s << false << false << true
+                                              << QByteArray("path");
+    QTest::newRow("launcher found on PATH, tools beside it")
+        << false << u"via PATH"_s << false << true << false << QByteArray("beside");
+    QTest::newRow("launcher started by relative path")
+        << false << u"relative"_s << false << true << false << QByteArray("beside");
+    QTest::newRow("configured paths win") << true << u"absolute"_s << true << false << true
+                                          << QByteArray("configured");
+    QTest::newRow("configured paths missing, PATH used")
+        << true << u"absolute"_s << false << false << true << QByteArray("path");
+}
+
+void TestLauncher::toolLookup()
+{
+    QFETCH(bool, configured);
+    QFETCH(QString, invocation);
+    QFETCH(bool, fakesConfigured);
+    QFETCH(bool, fakesBeside);
+    QFETCH(bool, fakesOnPath);
+    QFETCH(QByteArray, expectedLabel);
+
+    Sandbox box;
+    QVERIFY(box.tmp.isValid());
+    QVERIFY(QDir().mkpath(box.elsewhere()));
+    QVERIFY(QDir().mkpath(box.pathBin()));
+    const QString home = box.root() + u"/home"_s;
+    QVERIFY(QDir().mkpath(home));
+    QProcessEnvironment env = box.env(home);
+
+    // The configured tools folder is shared by every run of this test, so clear it first.
+    QDir(configuredTools).removeRecursively();
+    const auto cleanup = qScopeGuard([] { QDir(configuredTools).removeRecursively(); });
+    if (fakesConfigured)
+        placeFakes(configuredTools, "configured");
+
+    // The plain launcher is copied so that fakes can sit beside it.
+    QString launcher = configuredLauncher;
+    if (!configured) {
+        const QString appBin = box.root() + u"/app bin"_s;
+        QVERIFY(QDir().mkpath(appBin));
+        launcher = appBin + u"/nirp-launch"_s;
+        QVERIFY(QFile::copy(plainLauncher, launcher));
+        if (fakesBeside)
+            placeFakes(appBin, "beside");
+    }
+    if (fakesOnPath)
+        placeFakes(box.pathBin(), "path");
+
+    const QString launcherFolder = QFileInfo(launcher).absolutePath();
+    Result r;
+    if (invocation == u"via PATH"_s) {
+        env.insert(u"PATH"_s, launcherFolder + u':' + env.value(u"PATH"_s));
+        r = runLauncher(u"/bin/sh"_s, {u"-c"_s, u"exec nirp-launch"_s}, env, box.elsewhere());
+    } else if (invocation == u"relative"_s) {
+        r = runLauncher(u"/bin/sh"_s, {u"-c"_s, u"exec ./nirp-launch"_s}, env, launcherFolder);
+    } else {
+        r = runLauncher(launcher, {}, env, box.elsewhere());
+    }
+    QVERIFY2(r.exitCode == 0, qPrintable(u"exit %1: %2"_s.arg(r.exitCode).arg(r.err)));
+
+    const QString dir = home + u"/.local/share/nirp"_s;
+    const QList<Call> calls = readLog(box.log());
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls[0].label, expectedLabel);
+    QCOMPARE(calls[0].args, (QStringList{u"setup"_s, dir}));
+    QCOMPARE(calls[1].label, expectedLabel);
+    QCOMPARE(canonical(calls[1].cwd), canonical(dir));
+}
+
+void TestLauncher::failures_data()
+{
+    QTest::addColumn<bool>("clockPresent");
+    QTest::addColumn<bool>("voicesPresent");
+    QTest::addColumn<bool>("setupFails");
+    QTest::addColumn<QString>("home"); // "home", "none" (HOME and XDG_DATA_HOME unset) or "file" (data folder blocked)
+    QTest::addColumn<int>("expectedExit");
+    QTest::addColumn<bool>("clockStarts");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no clock") << false << true << false << u"home"_s << 127 << false << u"cannot find the clock"_s;
+    QTest::newRow("no nirp-voices: clock starts anyway")
+        << true << false << false << u"home"_s << 0 << true << u"cannot find nirp-voices"_s;
+    QTest::newRow("setup fails: clock starts anyway")
+        << true << true << true << u"home"_s << 0 << true << u"nirp-voices could not prepare"_s;
+    QTest::newRow("no HOME, no XDG_DATA_HOME") << true << true << false << u"none"_s << 1 << false
+                                               << u"neither XDG_DATA_HOME nor HOME"_s;
+    QTest::newRow("data folder cannot be made") << true << true << false << u"file"_s << 1 << false
+                                                << u"cannot create the folder"_s;
+}
+
+void TestLauncher::failures()
+{
+    QFETCH(bool, clockPresent);
+    QFETCH(bool, voicesPresent);
+    QFETCH(bool, setupFails);
+    QFETCH(QString, home);
+    QFETCH(int, expectedExit);
+    QFETCH(bool, clockStarts);
+    QFETCH(QString, message);
+
+    Sandbox box;
+    QVERIFY(box.tmp.isValid());
+    QVERIFY(QDir().mkpath(box.elsewhere()));
+    QVERIFY(QDir().mkpath(box.pathBin()));
+    placeFakes(box.pathBin(), "path", clockPresent, voicesPresent);
+    const QString homeDir = box.root() + u"/home"_s;
+    QVERIFY(QDir().mkpath(homeDir));
+    QProcessEnvironment env = box.env(home == u"none"_s ? QString() : homeDir);
+    if (home == u"file"_s) {
+        writeFile(box.root() + u"/plain file"_s, "x");
+        env.insert(u"XDG_DATA_HOME"_s, box.root() + u"/plain file"_s);
+    }
+    if (setupFails)
+        env.insert(u"NIRP_FAKE_SETUP_FAILS"_s, u"1"_s);
+
+    const Result r = runLauncher(plainLauncher, {}, env, box.elsewhere());
+    QCOMPARE(r.exitCode, expectedExit);
+    QVERIFY2(r.err.contains(u"nirp-launch: "_s + message), qPrintable(r.err));
+
+    const QList<Call> calls = readLog(box.log());
+    bool clockRan = false;
+    for (const Call &c : calls)
+        clockRan = clockRan || c.tool == u"nirp"_s;
+    QCOMPARE(clockRan, clockStarts);
+    if (clockStarts) {
+        const QString dir = homeDir + u"/.local/share/nirp"_s;
+        QCOMPARE(canonical(calls.last().cwd), canonical(dir));
+        QCOMPARE(calls.last().pid, r.pid);
+    }
+    if (home == u"none"_s)
+        QVERIFY(calls.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestLauncher)
+#include "tst_launcher.moc"
