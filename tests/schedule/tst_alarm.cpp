@@ -101,8 +101,8 @@ void TestAlarm::normalise_data()
     QTest::newRow("with PM") << u"7:30 PM"_s << u"7:30 PM"_s;
     QTest::newRow("plain number") << u"730"_s << u"730"_s;
     QTest::newRow("hour 25") << u"25:00"_s << u"25:00"_s;
-    QTest::newRow("hour 24") << u"24:00"_s << u"24:00"_s;
-    QTest::newRow("minute 60") << u"12:60"_s << u"12:60"_s;
+    QTest::newRow("hour 24") << u"24:0"_s << u"24:0"_s;
+    QTest::newRow("minute 60") << u"7:60"_s << u"7:60"_s;
     QTest::newRow("second 60") << u"7:30:60"_s << u"7:30:60"_s;
     QTest::newRow("three-digit hour") << u"007:30"_s << u"007:30"_s;
     QTest::newRow("three-digit minute") << u"7:300"_s << u"7:300"_s;
