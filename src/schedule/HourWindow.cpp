@@ -48,7 +48,7 @@ double leadingNumber(const QString &text)
     }
     std::string ascii = "0"; // a leading zero keeps ".5" in a form every from_chars accepts
     int digits = 0;
-    int magnitude = 0;    // decimal position of the first significant digit, for telling overflow from underflow
+    int magnitude = 0; // decimal position of the first significant digit, for telling overflow from underflow
     bool significant = false;
     while (i < n && isAsciiDigit(text[i])) {
         ascii += char(text[i].unicode());

@@ -16,7 +16,10 @@ inline constexpr int IntervalNothing = 0; // index of mnuNothing
 
 // The eight intervals in menu order: mnuNothing, mnu0Min, mnu1Min, mnu2Min, mnu5Min, mnu10Min, mnu15Min, mnu30Min.
 const std::array<IntervalItem, IntervalCount> &intervalItems();
-inline const IntervalItem &intervalItem(int index) { return intervalItems()[size_t(index)]; }
+inline const IntervalItem &intervalItem(int index)
+{
+    return intervalItems()[size_t(index)];
+}
 
 // Index of the item whose menu object name is given; -1 when there is none.
 int intervalIndexForMenuName(const QString &menuName);

@@ -22,8 +22,7 @@ QStringList announcedSeconds(int intervalMin, const QString &caption, int start,
     for (int secs = 0; secs < 24 * 3600; ++secs) {
         const QTime t = QTime(0, 0).addSecs(secs);
         const QString tick = FormatTime12(state, clockText(t));
-        if (announcementDue(qint16(intervalMin), tick, t.minute(), state.Hour24, caption, qint16(start),
-                            qint16(end)))
+        if (announcementDue(qint16(intervalMin), tick, t.minute(), state.Hour24, caption, qint16(start), qint16(end)))
             announced.append(t.toString(u"HH:mm:ss"_s));
     }
     return announced;
@@ -103,8 +102,8 @@ void TestAnnouncementCheck::simulatedDay_data()
     m << u"18:00"_s;
     QTest::newRow("6-18 every 30 min") << 30 << Window << 6 << 18 << m;
 
-    m = QStringList{u"00:00"_s, u"01:00"_s, u"02:00"_s, u"03:00"_s, u"04:00"_s, u"05:00"_s, u"06:00"_s,
-                    u"22:00"_s, u"23:00"_s};
+    m = QStringList{u"00:00"_s, u"01:00"_s, u"02:00"_s, u"03:00"_s, u"04:00"_s,
+                    u"05:00"_s, u"06:00"_s, u"22:00"_s, u"23:00"_s};
     QTest::newRow("22-6 hourly over midnight") << 60 << Window << 22 << 6 << m;
 
     m.clear();
@@ -139,8 +138,8 @@ void TestAnnouncementCheck::simulatedDay_data()
     QTest::newRow("23-0 every 10 min") << 10 << Window << 23 << 0 << m;
 
     // A caption that is neither of the two still means a window.
-    QTest::newRow("odd caption keeps window") << 60 << u"Start End"_s << 20 << 22
-                                              << QStringList{u"20:00"_s, u"21:00"_s, u"22:00"_s};
+    QTest::newRow("odd caption keeps window")
+        << 60 << u"Start End"_s << 20 << 22 << QStringList{u"20:00"_s, u"21:00"_s, u"22:00"_s};
 }
 
 void TestAnnouncementCheck::simulatedDay()

@@ -24,8 +24,8 @@ void TestIntervalTable::itemsInMenuOrder()
         int minutes;
     };
     const Row expected[] = {
-        {u"mnuNothing"_s, u"Nothing"_s, -1}, {u"mnu0Min"_s, u"1hour"_s, 60}, {u"mnu1Min"_s, u"1min"_s, 1},
-        {u"mnu2Min"_s, u"2min"_s, 2},        {u"mnu5Min"_s, u"5min"_s, 5},   {u"mnu10Min"_s, u"10min"_s, 10},
+        {u"mnuNothing"_s, u"Nothing"_s, -1}, {u"mnu0Min"_s, u"1hour"_s, 60},  {u"mnu1Min"_s, u"1min"_s, 1},
+        {u"mnu2Min"_s, u"2min"_s, 2},        {u"mnu5Min"_s, u"5min"_s, 5},    {u"mnu10Min"_s, u"10min"_s, 10},
         {u"mnu15Min"_s, u"15min"_s, 15},     {u"mnu30Min"_s, u"30min"_s, 30},
     };
     QCOMPARE(intervalItems().size(), std::size(expected));
