@@ -1,0 +1,243 @@
+#include "Languages.h"
+
+#include "MessageBoxes.h"
+#include "NirpState.h"
+#include "frmLanSet.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool validSlot(int index)
+{
+    return index >= 0 && index < SlotCount;
+}
+
+// Appends list lines without touching the box's text or current line. Qt selects the first line that goes
+// into an empty list, which on an editable box would overwrite the text the user sees.
+void appendKeepingText(QComboBox *box, const QStringList &lines)
+{
+    const QSignalBlocker blocker(box);
+    const QString text = box->currentText();
+    const int current = box->currentIndex();
+    box->addItems(lines);
+    box->setCurrentIndex(current);
+    box->setEditText(text);
+}
+
+void setSlotCommitted(QAction *item, bool enabled)
+{
+    item->setEnabled(enabled);
+    item->setVisible(enabled);
+}
+
+} // namespace
+
+Languages::Languages(NirpState &state, MessageBoxes &boxes, QMenu *mnuLanguage, QComboBox *cmbLanguage, QObject *parent)
+    : QObject(parent), m_state(state), m_boxes(boxes), m_menu(mnuLanguage), m_combo(cmbLanguage)
+{
+    for (int i = 0; i < SlotCount; ++i) {
+        const SlotConst &c = slotConst(i);
+        QAction *item = m_menu->addAction(QString::fromUtf16(c.key));
+        item->setObjectName(QString::fromUtf16(c.menuName));
+        item->setCheckable(true);
+        item->setChecked(i == 0);
+        connect(item, &QAction::triggered, this, [this, i] { clickLanguageItem(i); });
+        m_items[size_t(i)] = item;
+    }
+    m_menu->addSeparator()->setObjectName(u"mnuSeparation"_s);
+    m_random = m_menu->addAction(QString::fromUtf16(RandomText));
+    m_random->setObjectName(QString::fromUtf16(RandomMenuName));
+    m_random->setCheckable(true);
+    connect(m_random, &QAction::triggered, this, [this] { clickLanguageItem(-1); });
+
+    m_combo->setEditable(true);
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
+    // Inline completion would rewrite the typed text; LangFolder is exactly what the user typed.
+    m_combo->setCompleter(nullptr);
+    connect(m_combo, &QComboBox::editTextChanged, this, [this] { cmbLanguage_Change(); });
+    connect(m_combo, &QComboBox::activated, this, [this] { cmbLanguage_Click(); });
+
+    // Owned by the main window so that it stays above it and closes with it; hidden until opened.
+    m_dialog = new frmLanSet(m_combo->window());
+    m_dialog->hide();
+    connect(m_dialog->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(m_dialog->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(m_dialog->mnuClose, &QAction::triggered, this, [this] { mnuClose_Click(); });
+}
+
+Languages::~Languages()
+{
+    delete m_dialog.data();
+}
+
+void Languages::HideAllLangMenus()
+{
+    for (int i : speakLookupOrder())
+        m_items[size_t(i)]->setEnabled(false);
+    for (int i : speakLookupOrder())
+        m_items[size_t(i)]->setVisible(false);
+}
+
+void Languages::EnableLangSlot(int index, const QString &folder)
+{
+    if (!validSlot(index))
+        return;
+    QAction *item = m_items[size_t(index)];
+    setSlotCommitted(item, true);
+    item->setText(folder);
+    m_dialog->chkLangSet[size_t(index)]->setChecked(true);
+    m_dialog->txtLanFolder[size_t(index)]->setText(folder);
+    appendComboLine(folder);
+}
+
+void Languages::AddRandomEntry(const QString &text)
+{
+    setSlotCommitted(m_random, true);
+    m_random->setText(text);
+    appendComboLine(text);
+}
+
+void Languages::fillTypeLists()
+{
+    QStringList types;
+    for (const char16_t *t : grammarTypes())
+        types.append(QString::fromUtf16(t));
+    for (QComboBox *box : m_dialog->Combo1)
+        appendKeepingText(box, types);
+}
+
+void Languages::clickLanguageItem(int index)
+{
+    if (index != -1 && !validSlot(index))
+        return;
+    QAction *chosen = index == -1 ? m_random : m_items[size_t(index)];
+    for (QAction *item : m_items)
+        item->setChecked(item == chosen);
+    m_random->setChecked(m_random == chosen);
+    m_state.LangFolder = chosen->text();
+    setComboText(chosen->text());
+}
+
+void Languages::cmbLanguage_Change()
+{
+    m_state.LangFolder = m_combo->currentText();
+}
+
+void Languages::cmbLanguage_Click()
+{
+    m_state.LangFolder = m_combo->currentText();
+}
+
+void Languages::mnuLangSet_Click()
+{
+    for (int i = 0; i < SlotCount; ++i) {
+        const QAction *item = m_items[size_t(i)];
+        const bool enabled = item->isEnabled();
+        m_dialog->chkLangSet[size_t(i)]->setChecked(enabled);
+        if (enabled)
+            m_dialog->txtLanFolder[size_t(i)]->setText(item->text());
+    }
+    m_dialog->show();
+    m_dialog->raise();
+    m_dialog->activateWindow();
+}
+
+void Languages::cmdOK_Click()
+{
+    int checked = 0;
+    for (const QCheckBox *chk : m_dialog->chkLangSet)
+        checked += chk->isChecked() ? 1 : 0;
+    if (checked == 0) {
+        m_boxes.warning(m_dialog, QString(), u"選ばれている言語がありません"_s);
+        m_dialog->chkLangSet[0]->setChecked(true);
+    }
+
+    QStringList lines;
+    for (int i = 0; i < SlotCount; ++i) {
+        QAction *item = m_items[size_t(i)];
+        const QString folder = m_dialog->txtLanFolder[size_t(i)]->text();
+        const bool on = m_dialog->chkLangSet[size_t(i)]->isChecked();
+        setSlotCommitted(item, on);
+        if (on)
+            lines.append(folder);
+        item->setText(folder);
+    }
+    lines.append(QString::fromUtf16(RandomText));
+    {
+        // Clearing an editable box also clears its text, and LangFolder must come through Apply unchanged.
+        const QSignalBlocker blocker(m_combo);
+        m_combo->clear();
+        m_combo->addItems(lines);
+        m_combo->setCurrentIndex(-1);
+    }
+    setComboText(m_state.LangFolder);
+    m_dialog->hide();
+}
+
+void Languages::cmdCancel_Click()
+{
+    m_dialog->hide();
+}
+
+void Languages::mnuClose_Click()
+{
+    m_dialog->hide();
+}
+
+QAction *Languages::slotItem(int index) const
+{
+    return validSlot(index) ? m_items[size_t(index)] : nullptr;
+}
+
+int Languages::lookupSpeakSlot(const QString &folder) const
+{
+    for (int i : speakLookupOrder()) {
+        if (m_items[size_t(i)]->text() == folder)
+            return i;
+    }
+    return -1;
+}
+
+QString Languages::slotTypeText(int index) const
+{
+    return validSlot(index) ? m_dialog->Combo1[size_t(index)]->currentText() : QString();
+}
+
+void Languages::setSlotTypeText(int index, const QString &type)
+{
+    if (validSlot(index))
+        m_dialog->Combo1[size_t(index)]->setEditText(type);
+}
+
+QString Languages::slotDialogFolder(int index) const
+{
+    return validSlot(index) ? m_dialog->txtLanFolder[size_t(index)]->text() : QString();
+}
+
+void Languages::setSlotDialogFolder(int index, const QString &folder)
+{
+    if (validSlot(index))
+        m_dialog->txtLanFolder[size_t(index)]->setText(folder);
+}
+
+void Languages::setComboText(const QString &text)
+{
+    // Raises the change handler once, as typing does (Qt stays silent when the text is already there,
+    // which the idempotent handler does not need).
+    m_combo->setEditText(text);
+}
+
+void Languages::appendComboLine(const QString &line)
+{
+    appendKeepingText(m_combo, {line});
+}
