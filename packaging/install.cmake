@@ -44,8 +44,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Nirp developers")
 set(CPACK_PACKAGE_CONTACT "Nirp developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desk clock that speaks the time")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Nirp shows the time as a digital label or an analog face and speaks it aloud from recorded voice clips: on request, at a chosen interval inside a daily window of hours, and while its daily alarm rings. Each language has its own folder of clips; the launcher nirp-launch prepares voices for the bundled languages on first start.")
+# Debian wants the long description in lines of under 80 characters.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Nirp shows the time as a digital label or an analog face and speaks it\n"
+    "aloud from recorded voice clips: on request, at a chosen interval inside\n"
+    "a daily window of hours, and while its daily alarm rings. Each language\n"
+    "has its own folder of clips; the launcher nirp-launch prepares voices\n"
+    "for the bundled languages on first start.")
 set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_CURRENT_LIST_DIR}/copyright")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

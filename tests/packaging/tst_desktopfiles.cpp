@@ -36,7 +36,8 @@ QHash<QString, QString> desktopEntry(const QString &path)
     return keys;
 }
 
-struct Metainfo {
+struct Metainfo
+{
     bool wellFormed = false;
     QString root;
     QString id;
@@ -92,12 +93,10 @@ void TestDesktopFiles::initTestCase()
     m_prefix = m_tmp.path() + u"/pre fix"_s;
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QString::fromUtf8(NIRP_CMAKE_COMMAND),
-                  {u"--install"_s, QString::fromUtf8(NIRP_BUILD_DIR), u"--component"_s, u"desktop"_s,
-                   u"--prefix"_s, m_prefix});
+    install.start(QString::fromUtf8(NIRP_CMAKE_COMMAND), {u"--install"_s, QString::fromUtf8(NIRP_BUILD_DIR),
+                                                          u"--component"_s, u"desktop"_s, u"--prefix"_s, m_prefix});
     QVERIFY(install.waitForFinished(60000));
-    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
-             install.readAll().constData());
+    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0, install.readAll().constData());
 }
 
 void TestDesktopFiles::layout()
@@ -134,8 +133,8 @@ void TestDesktopFiles::namesAgree()
     QCOMPARE(entry.value(u"Exec"_s), u"nirp-launch"_s);
     QVERIFY(QFileInfo(m_prefix + u"/bin/"_s + entry.value(u"Exec"_s)).isExecutable());
     QCOMPARE(entry.value(u"Icon"_s), u"nirp"_s);
-    QVERIFY(QFileInfo::exists(m_prefix + u"/share/icons/hicolor/scalable/apps/"_s + entry.value(u"Icon"_s) +
-                              u".svg"_s));
+    QVERIFY(
+        QFileInfo::exists(m_prefix + u"/share/icons/hicolor/scalable/apps/"_s + entry.value(u"Icon"_s) + u".svg"_s));
     QCOMPARE(entry.value(u"Categories"_s), u"Utility;Clock;"_s);
 
     const Metainfo meta = readMetainfo(m_prefix + u"/share/metainfo/"_s + appId + u".metainfo.xml"_s);

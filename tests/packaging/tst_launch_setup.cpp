@@ -62,7 +62,7 @@ void TestLaunchSetup::firstStartThenUserSettingsKept()
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(bin + u"/nirp-launch"_s, {});
-        if (!p.waitForFinished(600000))
+        if (!p.waitForFinished(60000))
             return u"did not finish"_s;
         return QString::fromUtf8(p.readAllStandardError());
     };

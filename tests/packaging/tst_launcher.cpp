@@ -70,7 +70,8 @@ void placeFakes(const QString &dir, const QByteArray &label, bool clock = true, 
         writeFile(dir + u"/nirp-voices"_s, fakeScript(label, true), true);
 }
 
-struct Call {
+struct Call
+{
     QByteArray label;
     QString tool;
     qint64 pid = 0;
@@ -113,7 +114,8 @@ QString canonical(const QString &path)
     return QFileInfo(path).canonicalFilePath();
 }
 
-struct Result {
+struct Result
+{
     int exitCode = -1;
     qint64 pid = 0;
     QString err;
@@ -139,7 +141,8 @@ Result runLauncher(const QString &program, const QStringList &args, const QProce
 
 // A sandbox: a fake home, a folder for the log, a bin folder put on PATH, and
 // a neutral working folder to start the launcher from.
-struct Sandbox {
+struct Sandbox
+{
     QTemporaryDir tmp;
     QString root() const { return tmp.path(); }
     QString log() const { return root() + u"/fake.log"_s; }
@@ -189,8 +192,7 @@ void TestLauncher::firstAndSecondRun_data()
     QTest::newRow("spaces in HOME") << u"my home dir"_s << QString() << u"my home dir/.local/share/nirp"_s
                                     << QStringList();
     QTest::newRow("shell characters") << u"home"_s << u"@it's $(touch pwned) `touch pwned` * ? [a] \\ \"q\""_s
-                                      << u"it's $(touch pwned) `touch pwned` * ? [a] \\ \"q\"/nirp"_s
-                                      << QStringList();
+                                      << u"it's $(touch pwned) `touch pwned` * ? [a] \\ \"q\"/nirp"_s << QStringList();
     QTest::newRow("non-ASCII") << u"ホーム"_s << u"@データ"_s << u"データ/nirp"_s << QStringList();
     QTest::newRow("arguments not passed on")
         << u"home"_s << u"@data"_s << u"data/nirp"_s << QStringList{u"--help"_s, u"two words"_s};
@@ -241,15 +243,14 @@ void TestLauncher::firstAndSecondRun()
     QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              (QStringList{u"English"_s, u"nirp01.ini"_s}));
     // Nothing lands in the folder the launcher was started from, and no quoted text ran.
-    QCOMPARE(QDir(box.elsewhere()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList());
+    QCOMPARE(QDir(box.elsewhere()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     QVERIFY(!QFileInfo::exists(box.root() + u"/pwned"_s));
     QVERIFY(!QFileInfo::exists(dir + u"/pwned"_s));
 }
 
 void TestLauncher::toolLookup_data()
 {
-    QTest::addColumn<bool>("configured"); // the launcher with built-in tool paths, else the plain one
+    QTest::addColumn<bool>("configured");    // the launcher with built-in tool paths, else the plain one
     QTest::addColumn<QString>("invocation"); // "absolute", "via PATH" or "relative"
     QTest::addColumn<bool>("fakesConfigured");
     QTest::addColumn<bool>("fakesBeside");
@@ -257,14 +258,12 @@ void TestLauncher::toolLookup_data()
     QTest::addColumn<QByteArray>("expectedLabel");
 
     QTest::newRow("beside wins over PATH") << false << u"absolute"_s << false << true << true << QByteArray("beside");
-    QTest::newRow("PATH when nothing beside") << false << u"absolute"_s << false << false << true
-                                              << QByteArray("path");
+    QTest::newRow("PATH when nothing beside") << false << u"absolute"_s << false << false << true << QByteArray("path");
     QTest::newRow("launcher found on PATH, tools beside it")
         << false << u"via PATH"_s << false << true << false << QByteArray("beside");
     QTest::newRow("launcher started by relative path")
         << false << u"relative"_s << false << true << false << QByteArray("beside");
-    QTest::newRow("configured paths win") << true << u"absolute"_s << true << false << true
-                                          << QByteArray("configured");
+    QTest::newRow("configured paths win") << true << u"absolute"_s << true << false << true << QByteArray("configured");
     QTest::newRow("configured paths missing, PATH used")
         << true << u"absolute"_s << false << false << true << QByteArray("path");
 }
@@ -341,10 +340,10 @@ void TestLauncher::failures_data()
         << true << false << false << u"home"_s << 0 << true << u"cannot find nirp-voices"_s;
     QTest::newRow("setup fails: clock starts anyway")
         << true << true << true << u"home"_s << 0 << true << u"nirp-voices could not prepare"_s;
-    QTest::newRow("no HOME, no XDG_DATA_HOME") << true << true << false << u"none"_s << 1 << false
-                                               << u"neither XDG_DATA_HOME nor HOME"_s;
-    QTest::newRow("data folder cannot be made") << true << true << false << u"file"_s << 1 << false
-                                                << u"cannot create the folder"_s;
+    QTest::newRow("no HOME, no XDG_DATA_HOME")
+        << true << true << false << u"none"_s << 1 << false << u"neither XDG_DATA_HOME nor HOME"_s;
+    QTest::newRow("data folder cannot be made")
+        << true << true << false << u"file"_s << 1 << false << u"cannot create the folder"_s;
 }
 
 void TestLauncher::failures()
@@ -388,6 +387,11 @@ void TestLauncher::failures()
     }
     if (home == u"none"_s)
         QVERIFY(calls.isEmpty());
+    // Without a clock to start there is nothing to prepare a folder for.
+    if (!clockPresent) {
+        QVERIFY(calls.isEmpty());
+        QVERIFY(!QFileInfo::exists(homeDir + u"/.local"_s));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)
