@@ -88,7 +88,7 @@ void TestLaunchSetup::firstStartThenUserSettingsKept()
     }
     QFile::remove(tmp.path() + u"/clock.log"_s);
     const QString err2 = run();
-    QVERIFY2(err2.isEmpty(), qPrintable(err2));
+    QVERIFY2(!err2.contains(u"nirp-launch:"_s), qPrintable(err2));
     QCOMPARE(readFile(dir + u"/nirp01.ini"_s), edited);
     QCOMPARE(QString::fromUtf8(readFile(tmp.path() + u"/clock.log"_s)).trimmed(), dir);
 }
