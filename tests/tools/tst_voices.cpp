@@ -1,0 +1,312 @@
+#include "ClipNames.h"
+#include "Grammars.h"
+#include "WordTables.h"
+#include "Voices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runTool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(NIRP_VOICES_BIN), args);
+    Run r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QStringList lines(const QString &text)
+{
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// A mono 16-bit WAV with the given samples, written by hand so that the checker meets a file it did not make.
+void writeTestWav(const QString &path, const QList<qint16> &samples, int rate = 22050)
+{
+    QByteArray b;
+    auto put16 = [&b](quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto put32 = [&](quint32 v) { put16(quint16(v & 0xffff)); put16(quint16(v >> 16)); };
+    const quint32 data = quint32(samples.size() * 2);
+    b.append("RIFF");
+    put32(36 + data);
+    b.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(quint32(rate));
+    put32(quint32(rate * 2));
+    put16(2);
+    put16(16);
+    b.append("data");
+    put32(data);
+    for (qint16 s : samples)
+        put16(quint16(s));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(b), b.size());
+}
+
+QSet<QString> wavFilesIn(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList({u"*.wav"_s}, QDir::Files);
+    return QSet<QString>(names.begin(), names.end());
+}
+
+} // namespace
+
+class TestVoices : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;
+    QString m_goodEnglish;
+
+    QString freshEnglishCopy(const QString &name)
+    {
+        const QString dir = m_tmp.filePath(name);
+        QDir().mkpath(dir);
+        for (const QString &f : QDir(m_goodEnglish).entryList(QDir::Files))
+            QFile::copy(QDir(m_goodEnglish).filePath(f), QDir(dir).filePath(f));
+        return dir;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        m_goodEnglish = m_tmp.filePath(u"good/English"_s);
+        const Run r = runTool({u"make"_s, u"en"_s, m_goodEnglish});
+        QCOMPARE(r.exitCode, 0);
+    }
+
+    void list()
+    {
+        const Run r = runTool({u"list"_s});
+        QCOMPARE(r.exitCode, 0);
+        const QStringList expected{
+            u"en\tEn\tEnglish\t2"_s,   u"ja\tJa\tJapanese\t1"_s, u"de\tGe\tGerman\t3"_s,
+            u"ko\tJa\tKorean\t4"_s,    u"zh\tCh\tChinese\t5"_s,  u"fr\tFr\tFrench\t6"_s,
+            u"es\tSp\tSpanish\t7"_s,   u"it\tIt\tItalian\t8"_s,  u"da\tDa\tDanish\t9"_s,
+            u"ru\tRu\tRussian\t10"_s,  u"th\tTh\tThai\t11"_s,    u"zh-ta\tTa\tChineseTa\t12"_s,
+        };
+        QCOMPARE(lines(r.out), expected);
+    }
+
+    // Each word table must name exactly the clips of its type, and so every clip any minute of the day plays.
+    void wordTablesCoverTheirGrammar_data()
+    {
+        QTest::addColumn<QString>("id");
+        for (const voices::Language &l : voices::languages())
+            QTest::newRow(QString::fromUtf16(l.id).toUtf8()) << QString::fromUtf16(l.id);
+    }
+    void wordTablesCoverTheirGrammar()
+    {
+        QFETCH(QString, id);
+        const voices::Language *lang = voices::findLanguage(id);
+        QVERIFY(lang);
+        QStringList names;
+        for (const voices::Word &w : lang->words)
+            names.append(QString::fromUtf16(w.clip));
+        const QSet<QString> tableSet(names.begin(), names.end());
+        QCOMPARE(tableSet.size(), names.size()); // no clip twice
+        const QStringList required = requiredClips(QString::fromUtf16(lang->type));
+        QCOMPARE(tableSet, QSet<QString>(required.begin(), required.end()));
+
+        for (int h = 0; h < 24; ++h) {
+            for (int m = 0; m < 60; ++m) {
+                const QString mm = QString::number(m).rightJustified(2, u'0');
+                const GrammarInput in{u"F"_s, QString::number(h % 12 == 0 ? 12 : h % 12).rightJustified(2, u'0'),
+                                      mm.left(1), mm.right(1), h < 12 ? u"AM"_s : u"PM"_s};
+                for (const ClipStep &s : grammarSteps(QString::fromUtf16(lang->type), in)) {
+                    QVERIFY(s.path);
+                    QVERIFY2(tableSet.contains(s.path->section(u'\\', -1)), qPrintable(*s.path));
+                }
+            }
+        }
+    }
+
+    void makeThenCheck_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("type");
+        for (const voices::Language &l : voices::languages())
+            QTest::newRow(QString::fromUtf16(l.id).toUtf8()) << QString::fromUtf16(l.id) << QString::fromUtf16(l.type);
+    }
+    void makeThenCheck()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, type);
+        // A nested folder that does not exist yet.
+        const QString folder = m_tmp.filePath(u"made/"_s + id + u"/voice"_s);
+        const Run made = runTool({u"make"_s, id, folder});
+        QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+        const QStringList required = requiredClips(type);
+        QCOMPARE(wavFilesIn(folder), QSet<QString>(required.begin(), required.end()));
+
+        const Run checked = runTool({u"check"_s, folder, type});
+        QVERIFY2(checked.exitCode == 0, qPrintable(checked.out));
+        QCOMPARE(checked.out, QString());
+    }
+
+    // What the clock's player will load: 16-bit PCM mono, a real sound, and little silence around it.
+    void madeClipFormat_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("clip");
+        QTest::newRow("en hour") << u"en"_s << u"07h.wav"_s;
+        QTest::newRow("en fricative onset") << u"en"_s << u"15m.wav"_s;
+        QTest::newRow("ja minute") << u"ja"_s << u"05m.wav"_s;
+        QTest::newRow("th phonemes") << u"th"_s << u"07hAM.wav"_s;
+        QTest::newRow("zh hanzi") << u"zh"_s << u"07h.wav"_s;
+    }
+    void madeClipFormat()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, clip);
+        const QString folder = m_tmp.filePath(u"format/"_s + id);
+        QCOMPARE(runTool({u"make"_s, id, folder}).exitCode, 0);
+
+        SDL_AudioSpec spec{};
+        Uint8 *buf = nullptr;
+        Uint32 len = 0;
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(clip));
+        QVERIFY2(SDL_LoadWAV_RW(SDL_RWFromFile(path.constData(), "rb"), 1, &spec, &buf, &len), SDL_GetError());
+        QCOMPARE(spec.format, Uint16(AUDIO_S16LSB));
+        QCOMPARE(int(spec.channels), 1);
+        QCOMPARE(spec.freq, 22050);
+        const auto *s = reinterpret_cast<const qint16 *>(buf);
+        const int n = int(len / 2);
+        int first = -1;
+        int last = -1;
+        int peak = 0;
+        for (int i = 0; i < n; ++i) {
+            const int a = std::abs(int(s[i]));
+            peak = std::max(peak, a);
+            if (a >= voices::QuietLevel) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        }
+        SDL_FreeWAV(buf);
+        QVERIFY2(peak > 2000, qPrintable(QString::number(peak)));
+        QVERIFY(n > spec.freq / 10); // a word, not a click
+        const int tenMs = spec.freq / 100;
+        QVERIFY2(first <= tenMs, qPrintable(QString::number(first)));
+        QVERIFY2(n - 1 - last <= tenMs, qPrintable(QString::number(n - 1 - last)));
+    }
+
+    void checkNamesBadClip_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << u"missing"_s << u"05m.wav"_s << u"missing"_s;
+        QTest::newRow("silent") << u"silent"_s << u"07h.wav"_s << u"silent"_s;
+        QTest::newRow("quiet noise") << u"quiet"_s << u"oclock.wav"_s << u"silent"_s;
+        QTest::newRow("empty") << u"empty"_s << u"12h.wav"_s << u"silent: empty"_s;
+        QTest::newRow("garbage") << u"garbage"_s << u"20.wav"_s << u"unreadable: "_s;
+        QTest::newRow("a folder in its place") << u"folder"_s << u"0.wav"_s << u"missing"_s;
+    }
+    void checkNamesBadClip()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, clip);
+        QFETCH(QString, reason);
+        const QString dir = freshEnglishCopy(u"bad-"_s + fault);
+        const QString path = QDir(dir).filePath(clip);
+        QVERIFY(QFile::remove(path));
+        if (fault == u"silent") {
+            writeTestWav(path, QList<qint16>(11025, 0)); // half a second of nothing
+        } else if (fault == u"quiet") {
+            QList<qint16> hum(11025);
+            for (int i = 0; i < hum.size(); ++i)
+                hum[i] = qint16((i % 2 ? 1 : -1) * (voices::QuietLevel - 1));
+            writeTestWav(path, hum);
+        } else if (fault == u"empty") {
+            writeTestWav(path, {});
+        } else if (fault == u"garbage") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("RIFF\x10\0\0\0WAVEjunkjunkjunkjunk", 24);
+        } else if (fault == u"folder") {
+            QVERIFY(QDir().mkdir(path));
+        }
+
+        const Run r = runTool({u"check"_s, dir, u"En"_s});
+        QCOMPARE(r.exitCode, 1);
+        const QStringList out = lines(r.out);
+        QCOMPARE(out.size(), 1);
+        QVERIFY2(out[0].startsWith(clip + u'\t' + reason), qPrintable(out[0]));
+    }
+
+    void checkNamesEveryClipOfAMissingFolder()
+    {
+        const Run r = runTool({u"check"_s, m_tmp.filePath(u"nowhere"_s), u"Da"_s});
+        QCOMPARE(r.exitCode, 1);
+        QStringList expected;
+        for (const QString &c : requiredClips(u"Da"_s))
+            expected.append(c + u"\tmissing"_s);
+        QCOMPARE(lines(r.out), expected);
+    }
+
+    // The English folder is made for "En"; checked as "Ja" its hour clips pass and the rest are missing.
+    void checkUsesTheGivenType()
+    {
+        const Run r = runTool({u"check"_s, m_goodEnglish, u"Ja"_s});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(lines(r.out), (QStringList{u"10.wav\tmissing"_s}));
+    }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("usageOnStdout");
+        QTest::newRow("no arguments") << QStringList{} << 0 << true;
+        QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << true;
+        QTest::newRow("unknown verb") << QStringList{u"speak"_s} << 2 << false;
+        QTest::newRow("unknown language") << QStringList{u"make"_s, u"xx"_s, m_tmp.filePath(u"xx"_s)} << 2 << false;
+        QTest::newRow("unknown type") << QStringList{u"check"_s, m_goodEnglish, u"ja"_s} << 2 << false;
+        QTest::newRow("missing argument") << QStringList{u"make"_s, u"en"_s} << 2 << false;
+        QTest::newRow("extra argument") << QStringList{u"list"_s, u"all"_s} << 2 << false;
+    }
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(bool, usageOnStdout);
+        const Run r = runTool(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(r.out.contains(u"usage:"_s), usageOnStdout);
+        QCOMPARE(r.err.contains(u"usage:"_s), !usageOnStdout);
+        QVERIFY(!QDir(m_tmp.filePath(u"xx"_s)).exists());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVoices)
+#include "tst_voices.moc"
