@@ -1,3 +1,8 @@
+#include "Clock.h"
+#include "FileDialog.h"
+#include "MessageBoxes.h"
+#include "RandomSource.h"
+#include "SdlClipDevice.h"
 #include "frmNirp.h"
 
 #include <QApplication>
@@ -7,9 +12,15 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nirp"));
     QApplication::setApplicationVersion(QStringLiteral("1.07"));
-    frmNirp window;
-    if (!window.Form_Load())
-        return 0;
+
+    SystemClock clock;
+    FixedStartRandom random;
+    QtMessageBoxes boxes;
+    QtFileDialog files;
+    SdlClipDevice device;
+    frmNirp window(NirpServices{&clock, &random, &boxes, &files, &device});
+    QObject::connect(&window, &frmNirp::programEnded, &app, &QApplication::quit, Qt::QueuedConnection);
+    window.Form_Load();
     window.show();
     return app.exec();
 }

@@ -1,0 +1,87 @@
+#include "WindowLook.h"
+
+#include "ClickLabel.h"
+#include "frmNirp.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QFont designFont(const QStringList &families, double points, bool bold, bool italic)
+{
+    QFont f;
+    f.setFamilies(families);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+void paintLabel(ClickLabel *l, QColor background, QColor text, bool border, Qt::Alignment align)
+{
+    QPalette p = l->palette();
+    if (background.isValid()) {
+        p.setColor(QPalette::Window, background);
+        l->setAutoFillBackground(true);
+    }
+    p.setColor(QPalette::WindowText, text);
+    l->setPalette(p);
+    if (border)
+        l->setFrameStyle(QFrame::Box | QFrame::Plain);
+    l->setAlignment(align);
+}
+
+void paintBackground(QWidget *w, QColor background)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::Button, background);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+} // namespace
+
+QFont japaneseSerifFont(double points, bool bold, bool italic)
+{
+    return designFont({u"MS PMincho"_s, u"MS P Mincho"_s, u"ＭＳ Ｐ明朝"_s, u"Noto Serif CJK JP"_s, u"IPAPMincho"_s,
+                       u"Noto Serif"_s, u"DejaVu Serif"_s, u"serif"_s},
+                      points, bold, italic);
+}
+
+QFont japaneseSansFont(double points, bool bold)
+{
+    return designFont({u"MS PGothic"_s, u"MS P Gothic"_s, u"ＭＳ Ｐゴシック"_s, u"Noto Sans CJK JP"_s,
+                       u"IPAPGothic"_s, u"Noto Sans"_s, u"DejaVu Sans"_s, u"sans-serif"_s},
+                      points, bold, false);
+}
+
+void applyWindowLook(frmNirp &w)
+{
+    const QColor white(255, 255, 255);
+    const QColor blue(0, 0, 255);
+    paintLabel(w.lblTime, white, blue, true, Qt::AlignCenter);
+    w.lblTime->setFont(japaneseSerifFont(24, true, true));
+    paintLabel(w.lblAMPM, white, blue, true, Qt::AlignLeft | Qt::AlignVCenter);
+    w.lblAMPM->setFont(japaneseSerifFont(14.25, true, true));
+    w.lblAMPM->adjustSize();
+    paintLabel(w.lblTimeInterval, white, QColor(0, 0, 128), true, Qt::AlignCenter);
+    paintLabel(w.lblTimeSchedule, white, Qt::black, true, Qt::AlignLeft | Qt::AlignVCenter);
+    paintLabel(w.lblAlarmTime, white, QColor(255, 0, 0), true, Qt::AlignCenter);
+    w.lblAlarmTime->setWordWrap(true);
+    paintLabel(w.lblLanguage, QColor(), QColor(192, 192, 255), true, Qt::AlignCenter);
+
+    w.cmdNowTime->setFont(japaneseSansFont(14.25, true));
+    w.cmdNowTime->setStyleSheet(u"QPushButton { background-color: rgb(192, 192, 192); }"_s);
+    w.cmdAlarmStop->setFont(japaneseSansFont(24, true));
+    w.cmdStopTest->setFont(japaneseSansFont(20.25, true));
+
+    const QColor cyan(192, 255, 255);
+    paintBackground(w.fraAlarmSet, cyan);
+    paintBackground(w.chkAlarmOn, cyan);
+    paintLabel(w.Label1, QColor(192, 255, 192), Qt::black, false, Qt::AlignCenter);
+}

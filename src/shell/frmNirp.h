@@ -1,0 +1,193 @@
+#pragma once
+
+#include "AnalogFace.h"
+#include "NirpState.h"
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class ClickLabel;
+class Clock;
+class ClipDevice;
+class FileDialog;
+class Languages;
+class MessageBoxes;
+class RandomSource;
+
+// The outside world the main window talks to. The window does not own these.
+struct NirpServices
+{
+    Clock *clock = nullptr;
+    RandomSource *random = nullptr;
+    MessageBoxes *boxes = nullptr;
+    FileDialog *files = nullptr;
+    ClipDevice *device = nullptr;
+};
+
+// The clock's main window. It owns the state record and every control; each handler is named after its
+// control and event and reads like the event it answers.
+class frmNirp : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit frmNirp(const NirpServices &services, QWidget *parent = nullptr);
+    ~frmNirp() override;
+
+    // Start-up, before the window is first shown.
+    void Form_Load();
+
+    NirpState &state() { return m_state; }
+    Languages &languages() { return *m_languages; }
+
+    // Controls, named as the clock's handlers know them.
+    ClickLabel *lblAMPM = nullptr;
+    ClickLabel *lblTime = nullptr;
+    AnalogFace *Picture1 = nullptr;
+    ClickLabel *lblAlarmTime = nullptr;
+    QComboBox *cmbLanguage = nullptr;
+    ClickLabel *lblLanguage = nullptr;
+    QPushButton *cmdNowTime = nullptr;
+    ClickLabel *lblTimeInterval = nullptr;
+    QComboBox *cmbTimeInt = nullptr;
+    ClickLabel *lblTimeSchedule = nullptr;
+    std::array<QComboBox *, 2> Combo1{};
+    QGroupBox *fraAlarmSet = nullptr;
+    QLineEdit *txtAlarmTime = nullptr;
+    QCheckBox *chkAlarmOn = nullptr;
+    ClickLabel *Label1 = nullptr;
+    QPushButton *cmdAlrmOK = nullptr;
+    QPushButton *cmdAlarmCancel = nullptr;
+    QPushButton *cmdAlarmTime = nullptr;
+    QPushButton *cmdAlarmTest = nullptr;
+    QPushButton *cmdAlarmStop = nullptr;
+    QPushButton *cmdStopTest = nullptr;
+    QPushButton *cmdTest = nullptr;
+    QPushButton *cmdOpen = nullptr;
+    QTimer *Timer2 = nullptr;
+    QTimer *tmrAlarmInt = nullptr;
+    QTimer *tmrTest = nullptr;
+
+    // Menus.
+    QMenu *mnuFile = nullptr;
+    QAction *mnuLangSet = nullptr;
+    QAction *mnuSaveSet = nullptr;
+    QAction *mnuInfo = nullptr;
+    QAction *mnuEndSaveSet = nullptr;
+    QAction *mnuEnd = nullptr;
+    QMenu *mnuLanguage = nullptr;
+    QMenu *mnuSetting = nullptr;
+    QMenu *mnuTimeAnounce = nullptr;
+    QAction *mnuNothing = nullptr;
+    QAction *mnu0Min = nullptr;
+    QAction *mnu1Min = nullptr;
+    QAction *mnu2Min = nullptr;
+    QAction *mnu5Min = nullptr;
+    QAction *mnu10Min = nullptr;
+    QAction *mnu15Min = nullptr;
+    QAction *mnu30Min = nullptr;
+    QMenu *mnuAlamSet = nullptr;
+    QAction *mnuAlarmOn = nullptr;
+    QAction *mnuAlarmTime = nullptr;
+    QMenu *mnuTest = nullptr;
+    QAction *mnuHour = nullptr;
+    QAction *mnuHourCont = nullptr;
+    QAction *mnuMin = nullptr;
+    QAction *mnuMinCont = nullptr;
+    QMenu *mnuType = nullptr;
+    QAction *mnuAnalog = nullptr;
+    QAction *mnuDigital = nullptr;
+
+    const FaceGeometry &face() const { return m_face; }
+    // The interval menu item a name (menu caption, combo text) stands for; mnuNothing for any other text.
+    QAction *intervalItemNamed(const QString &name) const { return intervalItem(name); }
+
+public Q_SLOTS:
+    // Clock core.
+    void Timer2_Timer();
+    void ShowDateCaption();
+    void mnuAnalog_Click();
+    void mnuDigital_Click();
+    void lblTime_Click() { mnuAnalog_Click(); }
+    void Picture1_Click() { mnuDigital_Click(); }
+
+    // Menus, About box and exit.
+    void mnuInfo_Click();
+    void mnuEnd_Click();
+    void mnuEndSaveSet_Click();
+    bool mnuSaveSet_Click();
+    void mnuTimeAnounce_Click() {}
+    void lblTimeInterval_Click() { mnuTimeAnounce_Click(); }
+
+    // Speech.
+    void cmdNowTime_Click();
+    void cmdAlarmTime_Click();
+    void cmdTest_Click();
+    void mmctlWavFile_Done(int notifyCode);
+    void cmdOpen_Click();
+    void cmdStopTest_Click();
+    void mnuHour_Click();
+    void mnuMin_Click();
+    void mnuHourCont_Click();
+    void mnuMinCont_Click();
+    void tmrTest_Timer();
+    void TestHourStep();
+    void TestMinuteStep();
+
+    // Schedule and alarm.
+    void intervalItem_Click(QAction *item);
+    void cmbTimeInt_Change();
+    void cmbTimeInt_Click() { cmbTimeInt_Change(); }
+    void lblTimeSchedule_Click();
+    void Combo1_Change(int index);
+    void Combo1_Click(int index) { Combo1_Change(index); }
+    void mnuAlarmTime_Click();
+    void lblAlarmTime_Click() { mnuAlarmTime_Click(); }
+    void cmdAlrmOK_Click();
+    void cmdAlarmCancel_Click();
+    void mnuAlarmOn_Click();
+    void cmdAlarmTest_Click();
+    void tmrAlarmInt_Timer();
+    void cmdAlarmStop_Click();
+
+Q_SIGNALS:
+    // The program is to end now (the application quits on it).
+    void programEnded();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void connectHandlers();
+    void playClip(const QString &path);
+    void speakCurrentSlots();
+    void testStep(int k, bool minutes, bool interactive);
+    void testSpeak(bool minutes);
+    void continuousTestStep(bool minutes);
+    void startContinuousTest(qint16 limit);
+    void interactiveTest(bool minutes);
+    QString randomChoice();
+    void lookupSlotType();
+    void announcementCheck(const QString &tickText);
+    void alarmCheck(const QString &tickText);
+    QAction *intervalItem(const QString &name) const;
+    void startClipDevice();
+    void loadSettingsFile();
+    void readHourWindow();
+
+    NirpState m_state;
+    NirpServices m_services;
+    std::unique_ptr<Languages> m_languages;
+    FaceGeometry m_face;
+};

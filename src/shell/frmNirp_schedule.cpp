@@ -1,0 +1,147 @@
+// Schedule and alarm handlers of the main window: the interval choice, the hour window, the alarm panel,
+// the alarm switch, the alarm check and the ringing.
+
+#include "Alarm.h"
+#include "AnnouncementCheck.h"
+#include "ClickLabel.h"
+#include "Clock.h"
+#include "HourWindow.h"
+#include "IntervalTable.h"
+#include "frmNirp.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+QAction *frmNirp::intervalItem(const QString &name) const
+{
+    const int index = intervalIndexForComboText(name);
+    const QString menuName = QString::fromUtf16(::intervalItem(index).menuName);
+    for (QAction *a : {mnuNothing, mnu0Min, mnu1Min, mnu2Min, mnu5Min, mnu10Min, mnu15Min, mnu30Min})
+        if (a->objectName() == menuName)
+            return a;
+    return mnuNothing;
+}
+
+void frmNirp::intervalItem_Click(QAction *item)
+{
+    const int index = intervalIndexForMenuName(item->objectName());
+    if (index < 0)
+        return;
+    const IntervalOperation op = intervalOperation(index);
+    const QList<QAction *> items{mnuNothing, mnu0Min, mnu1Min, mnu2Min, mnu5Min, mnu10Min, mnu15Min, mnu30Min};
+    for (QAction *a : items)
+        a->setChecked(a == item);
+    m_state.IntervalMin = op.intervalMin;
+    lblTimeInterval->setText(op.labelText);
+    // Raises the combo's change when the text differs; that nested run finds the name already in place.
+    cmbTimeInt->setEditText(op.comboText);
+}
+
+void frmNirp::cmbTimeInt_Change()
+{
+    intervalItem_Click(intervalItem(cmbTimeInt->currentText()));
+}
+
+void frmNirp::lblTimeSchedule_Click()
+{
+    const ScheduleToggle t = toggledSchedule(lblTimeSchedule->text());
+    lblTimeSchedule->setText(t.caption);
+    for (QComboBox *c : Combo1)
+        c->setHidden(!t.hourBoxesShown);
+}
+
+void frmNirp::Combo1_Change(int index)
+{
+    QComboBox *box = Combo1[size_t(index)];
+    const HourBoxChange change = hourBoxChange(box->currentText());
+    if (change.correctedText)
+        box->setEditText(*change.correctedText); // the nested change stores the hour
+    else if (index == 0)
+        m_state.SchedStart = change.hour;
+    else
+        m_state.SchedEnd = change.hour;
+}
+
+void frmNirp::readHourWindow()
+{
+    m_state.SchedStart = hourBoxValue(Combo1[0]->currentText());
+    m_state.SchedEnd = hourBoxValue(Combo1[1]->currentText());
+}
+
+void frmNirp::announcementCheck(const QString &tickText)
+{
+    if (announcementDue(m_state.IntervalMin, tickText, m_services.clock->currentTime().minute(), m_state.Hour24,
+                        lblTimeSchedule->text(), m_state.SchedStart, m_state.SchedEnd))
+        cmdNowTime_Click();
+}
+
+void frmNirp::alarmCheck(const QString &tickText)
+{
+    if (alarmDue(mnuAlarmOn->isChecked(), m_state.Hour24, tickText, txtAlarmTime->text()))
+        cmdAlarmTest_Click();
+}
+
+void frmNirp::mnuAlarmTime_Click()
+{
+    Timer2->stop();
+    fraAlarmSet->show();
+}
+
+void frmNirp::cmdAlrmOK_Click()
+{
+    const AlarmConfirm c = confirmAlarmPanel(txtAlarmTime->text(), chkAlarmOn->isChecked());
+    m_state.AlarmTime = c.alarmTime;
+    mnuAlarmOn->setChecked(c.alarmOnChecked);
+    lblAlarmTime->setText(c.labelCaption);
+    fraAlarmSet->hide();
+    Timer2->start();
+}
+
+void frmNirp::cmdAlarmCancel_Click()
+{
+    const AlarmCancel c = cancelAlarmPanel(m_state.AlarmTime, mnuAlarmOn->isChecked());
+    txtAlarmTime->setText(c.alarmBoxText);
+    chkAlarmOn->setChecked(c.chkAlarmOnTicked);
+    fraAlarmSet->hide();
+    Timer2->start();
+}
+
+void frmNirp::mnuAlarmOn_Click()
+{
+    const AlarmSwitch s = toggledAlarmSwitch(mnuAlarmOn->isChecked(), txtAlarmTime->text());
+    if (s.alarmTime)
+        m_state.AlarmTime = *s.alarmTime;
+    mnuAlarmOn->setChecked(s.alarmOnChecked);
+    lblAlarmTime->setText(s.labelCaption);
+    chkAlarmOn->setChecked(s.chkAlarmOnTicked);
+}
+
+void frmNirp::cmdAlarmTest_Click()
+{
+    startRinging(m_state.AlarmCount);
+    tmrAlarmInt->start();
+    cmdAlarmStop->show();
+    cmdAlarmStop->raise();
+    cmdAlarmStop->setGeometry(0, 0, width(), height());
+}
+
+void frmNirp::tmrAlarmInt_Timer()
+{
+    cmdNowTime_Click();
+    if (countRingingStep(m_state.AlarmCount))
+        cmdAlarmStop_Click();
+}
+
+void frmNirp::cmdAlarmStop_Click()
+{
+    tmrAlarmInt->stop();
+    cmdAlarmStop->hide();
+    endRinging(m_state.AlarmCount);
+}

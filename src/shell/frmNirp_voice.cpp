@@ -1,0 +1,246 @@
+// Speech handlers of the main window: the "Time" button, the alarm panel's "Time", replay, the hidden
+// "Open" button and the four voice tests.
+
+#include "Announce.h"
+#include "ClickLabel.h"
+#include "ClipDevice.h"
+#include "Clock.h"
+#include "FileDialog.h"
+#include "Grammars.h"
+#include "Languages.h"
+#include "frmLanSet.h"
+#include "MessageBoxes.h"
+#include "PlayWav.h"
+#include "RandomSource.h"
+#include "SlotTable.h"
+#include "TimeText.h"
+#include "Twips.h"
+#include "frmNirp.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+void frmNirp::playClip(const QString &path)
+{
+    PlayWav(*m_services.device, path);
+}
+
+QString frmNirp::randomChoice()
+{
+    QStringList lines;
+    for (int i = 0; i < cmbLanguage->count(); ++i)
+        lines.append(cmbLanguage->itemText(i));
+    return randomPick(lines, m_services.random->next()).value_or(m_state.LangFolder);
+}
+
+void frmNirp::lookupSlotType()
+{
+    const int slot = m_languages->lookupSpeakSlot(m_state.LangFolder);
+    if (slot >= 0)
+        m_state.CurLangType = m_languages->slotTypeText(slot);
+}
+
+void frmNirp::speakCurrentSlots()
+{
+    SpeakByType(m_state, lblAMPM->text(), [this](const QString &path) { playClip(path); });
+}
+
+void frmNirp::cmdNowTime_Click()
+{
+    const QString remembered = m_state.LangFolder;
+    if (m_state.LangFolder == QLatin1String("Random"))
+        m_state.LangFolder = randomChoice();
+    cmdNowTime->hide();
+    m_services.device->setWait(false);
+    m_state.TimeText = FormatTime12(m_state, clockText(m_services.clock->currentTime()));
+    cutTimeText(m_state);
+    m_services.device->setNotify(true);
+    lookupSlotType();
+    speakCurrentSlots();
+    m_state.LangFolder = remembered;
+    cmdNowTime->show();
+}
+
+void frmNirp::cmdAlarmTime_Click()
+{
+    // The raw text of the box is spoken, confirmed or not. A text that is no time of day speaks nothing
+    // and changes nothing.
+    NirpState probe = m_state;
+    const QString timeText = FormatTime12(probe, txtAlarmTime->text() + u":00"_s);
+    if (timeText.size() != 11)
+        return;
+
+    const QString remembered = m_state.LangFolder;
+    if (m_state.LangFolder == QLatin1String("Random"))
+        m_state.LangFolder = randomChoice();
+    cmdAlarmTime->hide();
+    m_services.device->setWait(false);
+    m_services.device->setNotify(true);
+    m_state.TimeText = FormatTime12(m_state, txtAlarmTime->text() + u":00"_s);
+    cutTimeText(m_state);
+    fillPresetSlots(m_state);
+    m_services.device->setNotify(true);
+    lookupSlotType();
+    // The half of the day for "Th" comes from the alarm time itself: the caption of lblAMPM still shows the
+    // time of the last tick, which is not the time asked for. The test marker keeps its meaning.
+    const QString caption = lblAMPM->text() == TestMarker ? TestMarker : m_state.TimeText.left(2);
+    SpeakByType(m_state, caption, [this](const QString &path) { playClip(path); });
+    m_state.LangFolder = remembered;
+    cmdAlarmTime->show();
+}
+
+void frmNirp::cmdTest_Click()
+{
+    m_services.device->setNotify(true);
+    mmctlWavFile_Done(0);
+}
+
+void frmNirp::mmctlWavFile_Done(int)
+{
+    playClip(m_state.WavPath1);
+    playClip(m_state.WavPath2);
+    playClip(m_state.WavPath3);
+}
+
+void frmNirp::cmdOpen_Click()
+{
+    // Filter "WAV file(*.wav)|*.wav|すべて (*.*)|*.*|" with the second entry preselected.
+    const QString chosen = m_services.files->getOpenFileName(this, {u"WAV file(*.wav)"_s, u"すべて (*.*)"_s}, 2);
+    if (!chosen.isEmpty())
+        m_services.device->setFileName(chosen);
+}
+
+void frmNirp::cmdStopTest_Click()
+{
+    cmdStopTest->hide();
+}
+
+void frmNirp::testStep(int k, bool minutes, bool interactive)
+{
+    // Steps 1 to 5 of one test step: format the test time, set the marker or the half of the day, show it.
+    m_services.device->setWait(false);
+    m_services.device->setNotify(true);
+    const QString text = minutes ? u"00:%1:00"_s.arg(k, 2, 10, QChar(u'0')) : u"%1:00:00"_s.arg(k, 2, 10, QChar(u'0'));
+    m_state.TimeText = FormatTime12(m_state, text);
+    m_state.MinTens = minTensOf(m_state.TimeText);
+    m_state.MinOnes = minOnesOf(m_state.TimeText);
+    // The continuous minute test leaves HourText alone: no grammar reads it under the marker.
+    if (!minutes || interactive)
+        m_state.HourText = hourTextOf(m_state.TimeText);
+    lblAMPM->setText(minutes ? TestMarker : m_state.TimeText.left(2));
+    lblAMPM->adjustSize();
+    if (!lblTime->isHidden()) {
+        lblTime->setText(minutes ? m_state.TimeText.mid(6, 2) : m_state.TimeText.mid(3, 5));
+    } else {
+        DrawHands(m_state, m_face, m_state.TimeText);
+        Picture1->setGeometryData(m_face);
+    }
+}
+
+void frmNirp::testSpeak(bool minutes)
+{
+    // Steps 7 and 8: the preset slots, then the grammar of the language's slot.
+    if (minutes)
+        fillTestSlots(m_state);
+    else
+        fillPresetSlots(m_state);
+    m_services.device->setNotify(true);
+    lookupSlotType();
+    speakCurrentSlots();
+}
+
+void frmNirp::continuousTestStep(bool minutes)
+{
+    m_state.SavedLangFolder = m_state.LangFolder;
+    if (m_state.LangFolder == QLatin1String("Random"))
+        m_state.LangFolder = randomChoice();
+    testStep(m_state.TestCount, minutes, false);
+    testSpeak(minutes);
+    m_state.LangFolder = m_state.SavedLangFolder;
+}
+
+void frmNirp::TestHourStep()
+{
+    continuousTestStep(false);
+}
+
+void frmNirp::TestMinuteStep()
+{
+    continuousTestStep(true);
+}
+
+void frmNirp::startContinuousTest(qint16 limit)
+{
+    m_state.TestLimit = limit;
+    cmdStopTest->show();
+    cmdStopTest->move(0, twipsToPixels(960));
+    m_state.TestCount = 0;
+    tmrTest->setInterval(300);
+    tmrTest->start();
+    Timer2->stop();
+    cmdNowTime->hide();
+}
+
+void frmNirp::mnuHourCont_Click()
+{
+    startContinuousTest(24);
+}
+
+void frmNirp::mnuMinCont_Click()
+{
+    startContinuousTest(60);
+}
+
+void frmNirp::tmrTest_Timer()
+{
+    if (m_state.TestCount < m_state.TestLimit && !cmdStopTest->isHidden()) {
+        if (m_state.TestLimit == 24)
+            TestHourStep();
+        else
+            TestMinuteStep();
+        ++m_state.TestCount;
+        return;
+    }
+    cmdStopTest->hide();
+    tmrTest->stop();
+    Timer2->start();
+    cmdNowTime->show();
+}
+
+void frmNirp::interactiveTest(bool minutes)
+{
+    m_state.SavedLangFolder = m_state.LangFolder;
+    if (m_state.LangFolder == QLatin1String("Random"))
+        m_state.LangFolder = randomChoice();
+    Timer2->stop();
+    const int first = minutes ? 1 : 0;
+    const int last = minutes ? 59 : 23;
+    for (int k = first; k <= last; ++k) {
+        cmdNowTime->hide();
+        testStep(k, minutes, true);
+        const MessageBoxes::Answer answer =
+            m_services.boxes->question(this, minutes ? u"Test"_s : u"Time Test"_s, lblTime->text());
+        m_state.TestAnswer = qint16(answer);
+        if (answer == MessageBoxes::Yes)
+            testSpeak(minutes);
+        cmdNowTime->show();
+        if (answer == MessageBoxes::Cancel)
+            break;
+    }
+    m_state.LangFolder = m_state.SavedLangFolder;
+    Timer2->start();
+}
+
+void frmNirp::mnuHour_Click()
+{
+    interactiveTest(false);
+}
+
+void frmNirp::mnuMin_Click()
+{
+    interactiveTest(true);
+}
