@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The clip device in the shape of the multimedia control the clock drives: Notify, Wait and FileName are
+// plain properties, Command takes "OPEN", "PLAY", "STOP" or "CLOSE", and Mode() reads 526 while a clip plays.
+// Unknown commands are ignored. No operation reports an error: a clip that cannot be opened or played simply
+// never reads as playing.
+class ClipDevice : public QObject
+{
+    Q_OBJECT
+public:
+    // Mode numbers of the multimedia interface (MCI_MODE_*).
+    static constexpr int ModeNotReady = 524;
+    static constexpr int ModeStopped = 525;
+    static constexpr int ModePlaying = 526;
+
+    explicit ClipDevice(QObject *parent = nullptr) : QObject(parent) {}
+    ~ClipDevice() override = default;
+
+    virtual void setNotify(bool on) { m_notify = on; }
+    bool notify() const { return m_notify; }
+    // Stored only: the clock always sets it False and relies on nothing from it.
+    virtual void setWait(bool on) { m_wait = on; }
+    bool wait() const { return m_wait; }
+    // Takes effect at the next "OPEN". A clip path keeps its backslash here.
+    virtual void setFileName(const QString &path) { m_fileName = path; }
+    QString fileName() const { return m_fileName; }
+
+    virtual void setCommand(const QString &command) = 0;
+    virtual int Mode() const = 0;
+
+    // Optional knowledge for the caller's wait; -1 when the device cannot tell.
+    // clipLengthMs: time from "PLAY" until the clip should have ended (its own length plus anything queued
+    // ahead of it). remainingMs: what is left of it now.
+    virtual qint64 clipLengthMs() const { return -1; }
+    virtual qint64 remainingMs() const { return -1; }
+
+Q_SIGNALS:
+    // The control's one device event; the argument is not used by the clock. PlayWav never raises it.
+    void Done(int notifyCode);
+
+private:
+    bool m_notify = false;
+    bool m_wait = false;
+    QString m_fileName;
+};

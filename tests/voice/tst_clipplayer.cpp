@@ -1,0 +1,587 @@
+#include "ClipPath.h"
+#include "ClipRecordingDevice.h"
+#include "PlayWav.h"
+#include "SdlClipDevice.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <SDL_log.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <numbers>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// ---- WAV fixtures, written by the test ----
+
+enum class Enc { U8, S16, S24, S32, F32, MuLaw, ALaw };
+
+void put16(QByteArray &b, quint16 v)
+{
+    b.append(char(v & 0xff)).append(char(v >> 8));
+}
+void put32(QByteArray &b, quint32 v)
+{
+    put16(b, quint16(v & 0xffff));
+    put16(b, quint16(v >> 16));
+}
+
+quint8 muLaw(double x)
+{
+    // G.711 mu-law of a 14-bit magnitude.
+    int s = int(std::lround(std::clamp(x, -1.0, 1.0) * 8158.0));
+    const int sign = s < 0 ? 0x80 : 0;
+    s = std::min(std::abs(s), 8158) + 33;
+    int exp = 7;
+    for (int mask = 0x1000; (s & mask) == 0 && exp > 0; mask >>= 1)
+        --exp;
+    const int mant = (s >> (exp + 1)) & 0x0f;
+    return quint8(~(sign | exp << 4 | mant));
+}
+
+quint8 aLaw(double x)
+{
+    int s = int(std::lround(std::clamp(x, -1.0, 1.0) * 4095.0));
+    const int sign = s >= 0 ? 0x80 : 0;
+    s = std::min(std::abs(s), 4095);
+    int exp = 0;
+    int mant;
+    if (s < 32) {
+        mant = s >> 1;
+    } else {
+        exp = 1;
+        for (int v = s >> 5; v > 1; v >>= 1)
+            ++exp;
+        mant = (s >> exp) & 0x0f;
+    }
+    return quint8((sign | exp << 4 | mant) ^ 0x55);
+}
+
+struct Tone
+{
+    double hz = 440;
+    int ms = 150;
+    int rate = 44100;
+    int channels = 1;
+    Enc enc = Enc::S16;
+};
+
+constexpr double Amplitude = 0.4;
+
+QByteArray wavHeader(quint16 tag, int channels, int rate, int bits, quint32 dataBytes)
+{
+    QByteArray b;
+    const int blockAlign = channels * bits / 8;
+    b.append("RIFF");
+    put32(b, 36 + dataBytes + (dataBytes & 1));
+    b.append("WAVEfmt ");
+    put32(b, 16);
+    put16(b, tag);
+    put16(b, quint16(channels));
+    put32(b, quint32(rate));
+    put32(b, quint32(rate * blockAlign));
+    put16(b, quint16(blockAlign));
+    put16(b, quint16(bits));
+    b.append("data");
+    put32(b, dataBytes);
+    return b;
+}
+
+QByteArray toneWav(const Tone &t)
+{
+    const int frames = t.rate * t.ms / 1000;
+    QByteArray data;
+    for (int i = 0; i < frames; ++i) {
+        const double x = Amplitude * std::sin(2 * std::numbers::pi * t.hz * i / t.rate);
+        for (int c = 0; c < t.channels; ++c) {
+            switch (t.enc) {
+            case Enc::U8:
+                data.append(char(quint8(128 + std::lround(x * 127))));
+                break;
+            case Enc::S16:
+                put16(data, quint16(qint16(std::lround(x * 32767))));
+                break;
+            case Enc::S24: {
+                const qint32 v = qint32(std::lround(x * 8388607));
+                data.append(char(v & 0xff)).append(char((v >> 8) & 0xff)).append(char((v >> 16) & 0xff));
+                break;
+            }
+            case Enc::S32:
+                put32(data, quint32(qint32(std::lround(x * 2147483647.0))));
+                break;
+            case Enc::F32: {
+                const float f = float(x);
+                quint32 u;
+                std::memcpy(&u, &f, 4);
+                put32(data, u);
+                break;
+            }
+            case Enc::MuLaw:
+                data.append(char(muLaw(x)));
+                break;
+            case Enc::ALaw:
+                data.append(char(aLaw(x)));
+                break;
+            }
+        }
+    }
+    const quint16 tag = t.enc == Enc::F32 ? 3 : t.enc == Enc::MuLaw ? 7 : t.enc == Enc::ALaw ? 6 : 1;
+    const int bits = t.enc == Enc::S16 ? 16 : t.enc == Enc::S24 ? 24 : (t.enc == Enc::S32 || t.enc == Enc::F32) ? 32 : 8;
+    QByteArray file = wavHeader(tag, t.channels, t.rate, bits, quint32(data.size()));
+    file += data;
+    if (data.size() & 1)
+        file.append('\0');
+    return file;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// ---- reading back what the disk driver recorded ----
+
+struct Recording
+{
+    QList<qint16> mono; // first channel
+    int rate = 0;
+};
+
+// A run of at least this many near-zero samples counts as silence; a tone only touches zero for a sample.
+constexpr int SilentRun = 4;
+constexpr int SilentLevel = 16;
+
+// Start and end (exclusive) of each stretch of sound.
+QList<std::pair<qsizetype, qsizetype>> soundSpans(const QList<qint16> &s)
+{
+    const auto quiet = [&](qsizetype i) { return std::abs(int(s[i])) <= SilentLevel; };
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    const qsizetype n = s.size();
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < n;) {
+        if (quiet(i)) {
+            qsizetype j = i;
+            while (j < n && quiet(j))
+                ++j;
+            if (j - i >= SilentRun) {
+                if (start >= 0)
+                    spans.append({start, i});
+                start = -1;
+            } else if (start < 0) {
+                start = i;
+            }
+            i = j;
+        } else {
+            if (start < 0)
+                start = i;
+            ++i;
+        }
+    }
+    if (start >= 0)
+        spans.append({start, n});
+    return spans;
+}
+
+// Rising crossings through a band around zero, per second, over [from, to).
+double frequencyOf(const QList<qint16> &s, qsizetype from, qsizetype to, int rate)
+{
+    const int band = 2000;
+    int crossings = 0;
+    bool low = s[from] < 0;
+    for (qsizetype i = from; i < to; ++i) {
+        if (low && s[i] > band) {
+            ++crossings;
+            low = false;
+        } else if (!low && s[i] < -band) {
+            low = true;
+        }
+    }
+    return crossings * double(rate) / double(to - from);
+}
+
+// The tone heard in each 20 ms window of the sound, nearest of `expected`; one-window blips (windows that
+// straddle two clips) dropped, repeats merged.
+QList<double> toneSequence(const Recording &r, const QList<double> &expected)
+{
+    QList<double> labels;
+    const int window = r.rate / 50;
+    const int hop = r.rate / 100;
+    for (const auto &[a, b] : soundSpans(r.mono)) {
+        for (qsizetype w = a; w + window <= b; w += hop) {
+            const double f = frequencyOf(r.mono, w, w + window, r.rate);
+            double best = expected.front();
+            for (double e : expected)
+                if (std::abs(e - f) < std::abs(best - f))
+                    best = e;
+            labels.append(best);
+        }
+    }
+    QList<double> runs;
+    QList<int> lengths;
+    for (double l : labels) {
+        if (!runs.isEmpty() && runs.back() == l) {
+            ++lengths.back();
+        } else {
+            runs.append(l);
+            lengths.append(1);
+        }
+    }
+    QList<double> out;
+    for (qsizetype i = 0; i < runs.size(); ++i)
+        if (lengths[i] > 1 && (out.isEmpty() || out.back() != runs[i]))
+            out.append(runs[i]);
+    return out;
+}
+
+// An SDL device writing to a disk file of the test's own; read() closes the output and returns what it got.
+class DiskOutput
+{
+public:
+    DiskOutput() : m_path(m_dir.filePath(u"out.raw"_s))
+    {
+        qputenv("SDL_AUDIODRIVER", "disk");
+        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(m_path));
+        device = std::make_unique<SdlClipDevice>();
+    }
+    QString dir() const { return m_dir.path(); }
+    QString clip(const QString &name, const QByteArray &bytes) const
+    {
+        writeFile(m_dir.filePath(name), bytes);
+        return m_dir.filePath(name);
+    }
+    Recording read()
+    {
+        Recording r;
+        const SdlClipDevice::OutputFormat fmt = device->outputFormat();
+        device.reset();
+        QFile f(m_path);
+        if (!f.open(QIODevice::ReadOnly) || fmt.channels <= 0)
+            return r;
+        const QByteArray raw = f.readAll();
+        const qsizetype frames = raw.size() / fmt.frameBytes();
+        r.rate = fmt.rate;
+        r.mono.resize(frames);
+        for (qsizetype i = 0; i < frames; ++i)
+            std::memcpy(&r.mono[i], raw.constData() + i * fmt.frameBytes(), 2);
+        return r;
+    }
+    std::unique_ptr<SdlClipDevice> device;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+qint64 timed(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.elapsed();
+}
+
+} // namespace
+
+class TestClipPlayer : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void hostPath_data();
+    void hostPath();
+    void resolvesLetterCase();
+    void playWavSteps();
+    void waitsWithoutSpinning();
+    void stalledDeviceGivesUp();
+    void clipsFollowInOrder();
+    void missingClipIsSkipped();
+    void malformedClipsAreSkipped_data();
+    void malformedClipsAreSkipped();
+    void formatsFollowEachOther();
+    void noEventsDuringTheWait();
+    void outputOutlivesTheClip();
+    void noSoundDevice();
+};
+
+void TestClipPlayer::initTestCase()
+{
+    // The disk driver announces itself loudly on every open.
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
+}
+
+void TestClipPlayer::hostPath_data()
+{
+    QTest::addColumn<QString>("clipPath");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("folder and clip") << u"Japanese\\07h.wav"_s << u"Japanese/07h.wav"_s;
+    QTest::newRow("empty folder") << u"\\07h.wav"_s << u"/07h.wav"_s;
+    QTest::newRow("nested") << u"Voices\\My Set\\00m.wav"_s << u"Voices/My Set/00m.wav"_s;
+    QTest::newRow("no separator") << u"TEST"_s << u"TEST"_s;
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("Japanese folder") << u"日本語\\07h.wav"_s << u"日本語/07h.wav"_s;
+}
+
+void TestClipPlayer::hostPath()
+{
+    QFETCH(QString, clipPath);
+    QFETCH(QString, host);
+    QCOMPARE(hostPathOf(clipPath), host);
+}
+
+void TestClipPlayer::resolvesLetterCase()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"English"_s));
+    QVERIFY(writeFile(dir.filePath(u"English/07H.WAV"_s), "x"));
+    QVERIFY(writeFile(dir.filePath(u"English/05m.wav"_s), "x"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const QString exact = resolveClipFile(u"English\\05m.wav"_s);
+    const QString folded = resolveClipFile(u"english\\07h.wav"_s);
+    const QString missing = resolveClipFile(u"English\\08h.wav"_s);
+    QDir::setCurrent(before);
+    QCOMPARE(exact, u"English/05m.wav"_s);
+    QCOMPARE(folded, u"English/07H.WAV"_s);
+    QCOMPARE(missing, u"English/08h.wav"_s);
+}
+
+void TestClipPlayer::playWavSteps()
+{
+    RecordingClipDevice device;
+    device.available = [](const QString &p) { return p != u"English\\99h.wav"_s; };
+    PlayWav(device, u"English\\07h.wav"_s);
+    PlayWav(device, u"English\\99h.wav"_s);
+    const QStringList steps{u"OPEN"_s, u"PLAY"_s, u"STOP"_s, u"CLOSE"_s};
+    const QStringList expected = QStringList{u"Notify=True"_s, u"FileName=English\\07h.wav"_s} + steps
+                                 + QStringList{u"Notify=True"_s, u"FileName=English\\99h.wav"_s} + steps;
+    QCOMPARE(device.log, expected);
+    QCOMPARE(device.played, QStringList{u"English\\07h.wav"_s});
+    QCOMPARE(device.skipped, QStringList{u"English\\99h.wav"_s});
+    // The path keeps its backslash up to the device.
+    QCOMPARE(device.fileName(), u"English\\99h.wav"_s);
+}
+
+void TestClipPlayer::waitsWithoutSpinning()
+{
+    RecordingClipDevice device;
+    device.clipMs = 300;
+    const qint64 ms = timed([&] { PlayWav(device, u"a\\b.wav"_s); });
+    QVERIFY2(ms >= 300, qPrintable(u"returned after %1 ms"_s.arg(ms)));
+    // Sleeping on half of what is left reads the mode a few dozen times; a busy loop reads it millions of times.
+    QVERIFY2(device.modeReads < 200, qPrintable(u"%1 mode reads"_s.arg(device.modeReads)));
+}
+
+void TestClipPlayer::stalledDeviceGivesUp()
+{
+    RecordingClipDevice device;
+    device.clipMs = 100;
+    device.stalled = true;
+    const qint64 ms = timed([&] { PlayWav(device, u"a\\b.wav"_s); });
+    QVERIFY2(ms >= 100 + PlayWavStallMarginMs - 20 && ms < 100 + PlayWavStallMarginMs + 1500,
+             qPrintable(u"returned after %1 ms"_s.arg(ms)));
+    QCOMPARE(device.log.mid(device.log.size() - 2), (QStringList{u"STOP"_s, u"CLOSE"_s}));
+}
+
+void TestClipPlayer::clipsFollowInOrder()
+{
+    DiskOutput out;
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 150}));
+    const QString b = out.clip(u"b.wav"_s, toneWav({660, 150}));
+    const QString c = out.clip(u"c.wav"_s, toneWav({880, 150}));
+    PlayWav(*out.device, a);
+    QVERIFY(out.device->outputOpen());
+    PlayWav(*out.device, b);
+    PlayWav(*out.device, c);
+    const Recording r = out.read();
+    QVERIFY(r.rate > 0);
+
+    QCOMPARE(toneSequence(r, {440, 660, 880}), (QList<double>{440, 660, 880}));
+    const auto spans = soundSpans(r.mono);
+    QVERIFY(!spans.isEmpty());
+    // All three clips, whole: overlapping or cut clips would make less sound, mixed clips louder peaks.
+    qsizetype heard = 0;
+    for (const auto &[s, e] : spans)
+        heard += e - s;
+    const double heardMs = heard * 1000.0 / r.rate;
+    QVERIFY2(std::abs(heardMs - 450) < 10, qPrintable(u"%1 ms of sound"_s.arg(heardMs)));
+    int peak = 0;
+    for (qint16 v : r.mono)
+        peak = std::max(peak, std::abs(int(v)));
+    QVERIFY2(peak < 32767 * Amplitude * 1.1, qPrintable(u"peak %1"_s.arg(peak)));
+    // The output is never reopened between clips, and a join gains at most about one buffer of silence
+    // (two allowed here for a busy machine).
+    const double spanMs = (spans.back().second - spans.front().first) * 1000.0 / r.rate;
+    const double bufferMs = SdlClipDevice::OutputBufferFrames * 1000.0 / r.rate;
+    QVERIFY2(spanMs - heardMs <= 2 * 2 * bufferMs, qPrintable(u"%1 ms of silence at the joins"_s.arg(spanMs - heardMs)));
+}
+
+void TestClipPlayer::missingClipIsSkipped()
+{
+    DiskOutput out;
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 120}));
+    const QString b = out.clip(u"b.wav"_s, toneWav({880, 120}));
+    PlayWav(*out.device, a);
+    const qint64 ms = timed([&] { PlayWav(*out.device, out.dir() + u"/none.wav"_s); });
+    QVERIFY2(ms < 100, qPrintable(u"missing clip took %1 ms"_s.arg(ms)));
+    PlayWav(*out.device, b);
+    QCOMPARE(toneSequence(out.read(), {440, 880}), (QList<double>{440, 880}));
+}
+
+void TestClipPlayer::malformedClipsAreSkipped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("directory");
+    const QByteArray good = toneWav({440, 50});
+    auto patched = [&](int at, quint32 value) {
+        QByteArray b = good;
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((value >> (8 * i)) & 0xff);
+        return b;
+    };
+    auto patched16 = [&](int at, quint16 value) {
+        QByteArray b = good;
+        b[at] = char(value & 0xff);
+        b[at + 1] = char(value >> 8);
+        return b;
+    };
+    QTest::newRow("0-byte file") << QByteArray() << false;
+    QTest::newRow("directory") << QByteArray() << true;
+    QTest::newRow("truncated header") << good.left(30) << false;
+    QTest::newRow("header only") << good.left(44) << false;
+    QTest::newRow("truncated data") << good.left(good.size() - 101) << false;
+    QTest::newRow("absurd data size") << patched(40, 0xfffffff0u) << false;
+    QTest::newRow("absurd fmt size") << patched(16, 0x7ffffff0u) << false;
+    QTest::newRow("absurd RIFF size and data size") << patched(4, 0xfffffff0u).replace(40, 4, "\xf0\xff\xff\xff") << false;
+    QTest::newRow("zero channels") << patched16(22, 0) << false;
+    QTest::newRow("200 channels") << patched16(22, 200) << false;
+    QTest::newRow("unsupported format tag") << patched16(20, 0x55) << false;
+    QTest::newRow("zero sample rate") << patched(24, 0) << false;
+    QTest::newRow("sample rate 1 Hz") << patched(24, 1) << false;
+    QTest::newRow("12-bit PCM") << patched16(34, 12) << false;
+    QTest::newRow("no RIFF") << QByteArray("RIFX").append(good.mid(4)) << false;
+    QByteArray noise(4096, '\0');
+    QRandomGenerator rng(20070123);
+    for (char &ch : noise)
+        ch = char(rng.bounded(256));
+    QTest::newRow("random bytes") << noise << false;
+    QTest::newRow("random bytes after a RIFF header") << good.left(12) + noise << false;
+}
+
+void TestClipPlayer::malformedClipsAreSkipped()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, directory);
+    DiskOutput out;
+    QString bad = out.dir() + u"/bad.wav"_s;
+    if (directory)
+        QVERIFY(QDir(out.dir()).mkdir(u"bad.wav"_s));
+    else
+        QVERIFY(writeFile(bad, bytes));
+    SdlClipDevice &device = *out.device;
+
+    device.setFileName(bad);
+    device.setCommand(u"OPEN"_s);
+    device.setCommand(u"PLAY"_s);
+    QVERIFY(device.Mode() != ClipDevice::ModePlaying);
+    device.setCommand(u"STOP"_s);
+    device.setCommand(u"CLOSE"_s);
+    const qint64 ms = timed([&] { PlayWav(device, bad); });
+    QVERIFY2(ms < 100, qPrintable(u"took %1 ms"_s.arg(ms)));
+
+    // The device is not wedged: a good clip still plays after it.
+    device.setFileName(out.clip(u"good.wav"_s, toneWav({440, 50})));
+    device.setCommand(u"OPEN"_s);
+    device.setCommand(u"PLAY"_s);
+    QCOMPARE(device.Mode(), ClipDevice::ModePlaying);
+    device.setCommand(u"STOP"_s);
+    device.setCommand(u"CLOSE"_s);
+}
+
+void TestClipPlayer::formatsFollowEachOther()
+{
+    DiskOutput out;
+    const QList<Tone> tones{
+        {400, 120, 11025, 1, Enc::U8},   {600, 120, 22050, 2, Enc::S16},  {800, 120, 44100, 1, Enc::F32},
+        {1000, 120, 48000, 1, Enc::S24}, {1200, 120, 16000, 2, Enc::S32}, {1400, 120, 8000, 1, Enc::MuLaw},
+        {1600, 120, 8000, 1, Enc::ALaw},
+    };
+    QList<double> expected;
+    for (qsizetype i = 0; i < tones.size(); ++i) {
+        expected.append(tones[i].hz);
+        PlayWav(*out.device, out.clip(u"t%1.wav"_s.arg(i), toneWav(tones[i])));
+    }
+    const Recording r = out.read();
+    QCOMPARE(toneSequence(r, expected), expected);
+    qsizetype heard = 0;
+    for (const auto &[s, e] : soundSpans(r.mono))
+        heard += e - s;
+    const double heardMs = heard * 1000.0 / r.rate;
+    QVERIFY2(std::abs(heardMs - 120 * tones.size()) < 20, qPrintable(u"%1 ms of sound"_s.arg(heardMs)));
+}
+
+void TestClipPlayer::noEventsDuringTheWait()
+{
+    DiskOutput out;
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 200}));
+    bool fired = false;
+    QTimer::singleShot(0, this, [&] { fired = true; });
+    const qint64 ms = timed([&] { PlayWav(*out.device, a); });
+    QVERIFY2(ms >= 150, qPrintable(u"returned after %1 ms"_s.arg(ms)));
+    QVERIFY(!fired);
+    QTRY_VERIFY(fired);
+}
+
+void TestClipPlayer::outputOutlivesTheClip()
+{
+    DiskOutput out;
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 30}));
+    out.device->setIdleReleaseMs(100);
+    PlayWav(*out.device, a);
+    QVERIFY(out.device->outputOpen());
+    QVERIFY(out.device->outputFormat().rate > 0);
+    QTRY_VERIFY(!out.device->outputOpen());
+    // Opened again on demand.
+    PlayWav(*out.device, a);
+    QVERIFY(out.device->outputOpen());
+}
+
+void TestClipPlayer::noSoundDevice()
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(u"a.wav"_s);
+    QVERIFY(writeFile(a, toneWav({440, 500})));
+    qputenv("SDL_AUDIODRIVER", "nirp-no-such-driver");
+    SdlClipDevice device;
+    bool everPlaying = false;
+    const qint64 ms = timed([&] {
+        for (int i = 0; i < 3; ++i) {
+            device.setFileName(a);
+            device.setCommand(u"OPEN"_s);
+            device.setCommand(u"PLAY"_s);
+            everPlaying = everPlaying || device.Mode() == ClipDevice::ModePlaying;
+            device.setCommand(u"STOP"_s);
+            device.setCommand(u"CLOSE"_s);
+            PlayWav(device, a);
+        }
+    });
+    qputenv("SDL_AUDIODRIVER", "disk");
+    QVERIFY(!everPlaying);
+    QVERIFY(!device.outputOpen());
+    QVERIFY2(ms < 200, qPrintable(u"took %1 ms"_s.arg(ms)));
+}
+
+QTEST_GUILESS_MAIN(TestClipPlayer)
+#include "tst_clipplayer.moc"
