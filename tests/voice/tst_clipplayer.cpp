@@ -313,6 +313,7 @@ private Q_SLOTS:
     void formatsFollowEachOther();
     void noEventsDuringTheWait();
     void outputOutlivesTheClip();
+    void dummyDriverKeepsTime();
     void noSoundDevice();
 };
 
@@ -556,6 +557,20 @@ void TestClipPlayer::outputOutlivesTheClip()
     // Opened again on demand.
     PlayWav(*out.device, a);
     QVERIFY(out.device->outputOpen());
+}
+
+void TestClipPlayer::dummyDriverKeepsTime()
+{
+    // The driver other tests run with: it consumes the queue at the audio rate, as a sound card would.
+    QTemporaryDir dir;
+    const QString a = dir.filePath(u"a.wav"_s);
+    QVERIFY(writeFile(a, toneWav({440, 200})));
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    SdlClipDevice device;
+    const qint64 ms = timed([&] { PlayWav(device, a); });
+    qputenv("SDL_AUDIODRIVER", "disk");
+    QVERIFY(device.outputOpen());
+    QVERIFY2(ms >= 150 && ms < 200 + PlayWavStallMarginMs, qPrintable(u"returned after %1 ms"_s.arg(ms)));
 }
 
 void TestClipPlayer::noSoundDevice()
