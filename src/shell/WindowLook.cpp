@@ -62,6 +62,11 @@ QFont japaneseSansFont(double points, bool bold)
 
 void applyWindowLook(frmNirp &w)
 {
+    // The controls are laid out for a small 8-point face; Qt's larger default would cut their captions.
+    QFont small = w.centralWidget()->font();
+    small.setPointSizeF(8);
+    w.centralWidget()->setFont(small);
+
     const QColor white(255, 255, 255);
     const QColor blue(0, 0, 255);
     paintLabel(w.lblTime, white, blue, true, Qt::AlignCenter);

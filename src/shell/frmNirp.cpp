@@ -196,8 +196,10 @@ void frmNirp::buildControls()
 
     cmdStopTest = named(new QPushButton(u"Stop"_s, client), u"cmdStopTest"_s);
     cmdStopTest->setGeometry(twipsRect(5160, 3000, 2535, 615));
+    cmdStopTest->hide();
     cmdAlarmStop = named(new QPushButton(u"Stop"_s, client), u"cmdAlarmStop"_s);
     cmdAlarmStop->setGeometry(twipsRect(3480, 4560, 2535, 975));
+    cmdAlarmStop->hide();
 
     Timer2 = new QTimer(this);
     Timer2->setObjectName(u"Timer2"_s);

@@ -91,7 +91,10 @@ void TestMainWindow::stateAfterStartUp()
                             static_cast<QWidget *>(w.cmdTest), static_cast<QWidget *>(w.cmdOpen),
                             static_cast<QWidget *>(w.cmdAlarmTest)})
         QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+    // The two "Stop" buttons are hidden, and lie outside the shrunken window until they are needed.
     const QRect client = w.centralWidget()->rect();
+    QVERIFY(w.cmdAlarmStop->isHidden());
+    QVERIFY(w.cmdStopTest->isHidden());
     QVERIFY(!client.intersects(w.cmdAlarmStop->geometry()));
     QVERIFY(!client.intersects(w.cmdStopTest->geometry()));
     QVERIFY(!w.lblTime->isHidden());
