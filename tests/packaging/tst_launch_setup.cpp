@@ -34,8 +34,7 @@ private Q_SLOTS:
 void TestLaunchSetup::firstStartThenUserSettingsKept()
 {
     const QString voices = QString::fromUtf8(NIRP_VOICES_PATH);
-    if (!QFileInfo(voices).isExecutable())
-        QSKIP("nirp-voices is not built");
+    QVERIFY2(QFileInfo(voices).isExecutable(), qPrintable(voices));
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -67,9 +66,9 @@ void TestLaunchSetup::firstStartThenUserSettingsKept()
         return QString::fromUtf8(p.readAllStandardError());
     };
 
+    // The first start prepares the folder without a word from the launcher.
     const QString err = run();
-    if (err.contains(u"could not prepare"_s) && !QFileInfo::exists(dir + u"/nirp01.ini"_s))
-        QSKIP(qPrintable(u"nirp-voices setup is not available yet: "_s + err));
+    QVERIFY2(!err.contains(u"nirp-launch:"_s), qPrintable(err));
     QCOMPARE(QString::fromUtf8(readFile(tmp.path() + u"/clock.log"_s)).trimmed(), dir);
 
     const QByteArray starter = readFile(dir + u"/nirp01.ini"_s);

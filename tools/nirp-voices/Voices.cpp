@@ -19,7 +19,16 @@ namespace voices {
 
 namespace {
 
-bool makeLanguage(Synth &synth, const Language &lang, const QString &folder, QTextStream &out, QTextStream &err)
+bool knownType(const QString &type)
+{
+    const auto &types = grammarTypes();
+    return std::any_of(types.begin(), types.end(), [&](const char16_t *t) { return type == QStringView(t); });
+}
+
+} // namespace
+
+bool makeLanguage(Synth &synth, const Language &lang, const QString &folder, const QSet<QString> *only,
+                  QTextStream &out, QTextStream &err)
 {
     if (!QDir().mkpath(folder)) {
         err << u"cannot create folder %1"_s.arg(folder) << Qt::endl;
@@ -32,7 +41,10 @@ bool makeLanguage(Synth &synth, const Language &lang, const QString &folder, QTe
     const int rate = synth.sampleRate();
     const int margin = rate * TrimMarginMs / 1000;
     Samples raw;
+    qsizetype made = 0;
     for (const Word &w : lang.words) {
+        if (only && !only->contains(QString::fromUtf16(w.clip)))
+            continue;
         const QString text = QString::fromUtf16(w.text);
         Samples clip;
         if (text.isEmpty()) {
@@ -53,18 +65,11 @@ bool makeLanguage(Synth &synth, const Language &lang, const QString &folder, QTe
             err << error << Qt::endl;
             return false;
         }
+        ++made;
     }
-    out << u"%1\t%2 clips\t%3"_s.arg(QString::fromUtf16(lang.id)).arg(lang.words.size()).arg(folder) << Qt::endl;
+    out << u"%1\t%2 clips\t%3"_s.arg(QString::fromUtf16(lang.id)).arg(made).arg(folder) << Qt::endl;
     return true;
 }
-
-bool knownType(const QString &type)
-{
-    const auto &types = grammarTypes();
-    return std::any_of(types.begin(), types.end(), [&](const char16_t *t) { return type == QStringView(t); });
-}
-
-} // namespace
 
 int listLanguages(QTextStream &out)
 {
@@ -90,9 +95,9 @@ int makeVoices(const QString &id, const QString &folder, QTextStream &out, QText
         return ExitBad;
     }
     if (one)
-        return makeLanguage(synth, *one, folder, out, err) ? ExitOk : ExitBad;
+        return makeLanguage(synth, *one, folder, nullptr, out, err) ? ExitOk : ExitBad;
     for (const Language &l : languages()) {
-        if (!makeLanguage(synth, l, QDir(folder).filePath(QString::fromUtf16(l.folder)), out, err))
+        if (!makeLanguage(synth, l, QDir(folder).filePath(QString::fromUtf16(l.folder)), nullptr, out, err))
             return ExitBad;
     }
     return ExitOk;
@@ -104,9 +109,23 @@ int checkFolder(const QString &folder, const QString &type, QTextStream &out, QT
         err << u"unknown grammar type \"%1\""_s.arg(type) << Qt::endl;
         return ExitUsage;
     }
-    const QStringList clips = requiredClips(type);
-    int bad = 0;
-    for (const QString &name : clips) {
+    const QList<BadClip> bad = findBadClips(folder, type);
+    for (const BadClip &b : bad)
+        out << b.name << u'\t' << b.reason << u'\n';
+    out.flush();
+    const qsizetype total = requiredClips(type).size();
+    if (!bad.isEmpty()) {
+        err << u"%1 of %2 clips bad in %3"_s.arg(bad.size()).arg(total).arg(folder) << Qt::endl;
+        return ExitBad;
+    }
+    err << u"all %1 clips good in %2"_s.arg(total).arg(folder) << Qt::endl;
+    return ExitOk;
+}
+
+QList<BadClip> findBadClips(const QString &folder, const QString &type)
+{
+    QList<BadClip> bad;
+    for (const QString &name : requiredClips(type)) {
         const QString path = QDir(folder).filePath(name);
         QString reason;
         if (!QFileInfo(path).isFile()) {
@@ -120,18 +139,10 @@ int checkFolder(const QString &folder, const QString &type, QTextStream &out, QT
             else if (info.peak < QuietLevel && info.durationMs() > MaxPauseMs)
                 reason = u"silent"_s;
         }
-        if (!reason.isEmpty()) {
-            out << name << u'\t' << reason << u'\n';
-            ++bad;
-        }
+        if (!reason.isEmpty())
+            bad.append({name, reason});
     }
-    out.flush();
-    if (bad > 0) {
-        err << u"%1 of %2 clips bad in %3"_s.arg(bad).arg(clips.size()).arg(folder) << Qt::endl;
-        return ExitBad;
-    }
-    err << u"all %1 clips good in %2"_s.arg(clips.size()).arg(folder) << Qt::endl;
-    return ExitOk;
+    return bad;
 }
 
 int sayTime(const QString &id, const QString &time, QTextStream &out, QTextStream &err)

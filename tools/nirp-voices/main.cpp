@@ -1,4 +1,5 @@
 // nirp-voices: makes and checks the clock's voice folders with espeak-ng.
+#include "Setup.h"
 #include "Voices.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,9 @@ const QString usageText = uR"(usage:
                                               or silent in FOLDER; exit status 0 only when none is
   nirp-voices list                            one line per language: ID, TYPE, FOLDER, SLOT (tab-separated)
   nirp-voices say LANGUAGE HH:MM              the clips, and their words, spoken at a 24-hour time
+  nirp-voices setup DIR                       prepare the clock's folder DIR: make the missing or bad clips of
+                                              every language (good clips are kept) and, when DIR has no
+                                              nirp01.ini, write a starter one; prints nothing when DIR is complete
   nirp-voices --help                          this text
 LANGUAGE is an ID from the list; TYPE one of Ja En Th Da It Ge Ta Sp Fr Ru Ch.
 --time prints the time taken on standard error.
@@ -51,6 +55,8 @@ int main(int argc, char **argv)
         rc = voices::listLanguages(out);
     else if (verb == u"say" && args.size() == 3)
         rc = voices::sayTime(args[1], args[2], out, err);
+    else if (verb == u"setup" && args.size() == 2 && !args[1].isEmpty())
+        rc = voices::setupFolder(args[1], out, err);
 
     if (rc == -1 || rc == voices::ExitUsage) {
         err << usageText;
