@@ -11,9 +11,38 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+
+// Lines of a settings file, each ended by CR LF.
+inline QByteArray iniLines(const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &l : lines)
+        out += l.toUtf8() + "\r\n";
+    return out;
+}
+
+// One enabled language slot of a settings file: its 4-letter tag, its type and its folder.
+struct SlotOn
+{
+    QString tag;
+    QString type;
+    QString folder;
+};
+
+// A settings file that only enables the given slots and names the current language by its key.
+inline QByteArray languageSettings(const QList<SlotOn> &slots, const QString &languageKey)
+{
+    QStringList lines;
+    for (const SlotOn &s : slots)
+        lines << QStringLiteral("*") + s.tag + QStringLiteral("oN") + s.type << s.folder;
+    lines << QStringLiteral("*Language") << languageKey;
+    return iniLines(lines);
+}
 
 struct NirpFixture
 {
@@ -55,10 +84,37 @@ struct NirpFixture
         return *w;
     }
 
+    frmNirp &startWith(const QByteArray &settings)
+    {
+        writeSettings(settings);
+        return start();
+    }
+
     // One tick at the given moment of the mock clock.
     void tickAt(const QTime &t)
     {
         clock.set(t);
         w->Timer2_Timer();
+    }
+
+    // One tick that does its work even when the second equals the last one seen (LastSecond starts at 0).
+    void freshTickAt(const QTime &t)
+    {
+        w->state().LastSecond = -1;
+        tickAt(t);
+    }
+
+    // Paths that cannot name a clip fail to open, as on the real device: the empty text and "TEST".
+    void onlyClipPathsOpen()
+    {
+        device.available = [](const QString &path) { return !path.isEmpty() && path != QStringLiteral("TEST"); };
+    }
+
+    // The clips played since the last call.
+    QStringList takePlayed()
+    {
+        QStringList out = device.played;
+        device.played.clear();
+        return out;
     }
 };

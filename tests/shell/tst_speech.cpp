@@ -1,0 +1,437 @@
+// Speaking through the real main window: the "Time" button, the random language, the slot lookup and the type
+// dispatch, replay, the hidden "Open" button, and the alarm panel's "Time" button.
+
+#include "ClickLabel.h"
+#include "Languages.h"
+#include "NirpFixture.h"
+#include "TimeText.h"
+#include "frmLanSet.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Paths in one folder: "Voice", {"07h.wav"} -> {"Voice\07h.wav"}.
+QStringList in(const QString &folder, const QStringList &names)
+{
+    QStringList out;
+    for (const QString &n : names)
+        out << folder + u'\\' + n;
+    return out;
+}
+
+// The device log of one PlayWav.
+QStringList playLog(const QString &path)
+{
+    return {u"Notify=True"_s, u"FileName="_s + path, u"OPEN"_s, u"PLAY"_s, u"STOP"_s, u"CLOSE"_s};
+}
+
+// Programer, Japanese and English enabled with their own types; "Random" is the fourth line of the combo.
+const QList<SlotOn> threeLanguages{{u"Prog"_s, u"Ja"_s, u"Programer"_s},
+                                   {u"Japa"_s, u"Ja"_s, u"Japanese"_s},
+                                   {u"Engl"_s, u"En"_s, u"English"_s}};
+
+} // namespace
+
+class TestSpeech : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void timeButtonSpeaksByType_data();
+    void timeButtonSpeaksByType();
+    void timeButtonHiddenWhileSpeaking();
+    void deviceOperationsInOrder();
+    void randomChoice_data();
+    void randomChoice();
+    void randomKeepsTypeOfLastLanguage();
+    void randomAloneSpeaksFromFolderRandom();
+    void lookupOrder_data();
+    void lookupOrder();
+    void unknownTypeSpeaksJa_data();
+    void unknownTypeSpeaksJa();
+    void replayAfterJapanese705();
+    void openButton();
+    void alarmTimeSpeaksBoxText_data();
+    void alarmTimeSpeaksBoxText();
+    void alarmTimeDeviceAndSlots();
+    void alarmTimeNotATime_data();
+    void alarmTimeNotATime();
+    void alarmTimeRandom();
+    void alarmTimeThUsesAlarmHalfOfDay();
+};
+
+void TestSpeech::timeButtonSpeaksByType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QStringList>("clips");
+    QTest::newRow("Ja 7:05") << u"Ja"_s << QTime(7, 5, 30) << in(u"Voice"_s, {u"07h.wav"_s, u"05m.wav"_s});
+    QTest::newRow("En 7:05") << u"En"_s << QTime(7, 5, 30)
+                             << in(u"Voice"_s, {u"07h.wav"_s, u"0.wav"_s, u"05m.wav"_s});
+    QTest::newRow("En midnight") << u"En"_s << QTime(0, 0, 30) << in(u"Voice"_s, {u"12h.wav"_s, u"oclock.wav"_s});
+    QTest::newRow("Da 7:25") << u"Da"_s << QTime(7, 25, 30)
+                             << in(u"Voice"_s, {u"05m.wav"_s, u"20.wav"_s, u"oclock.wav"_s, u"07.wav"_s});
+    QTest::newRow("Ge 23:59") << u"Ge"_s << QTime(23, 59, 30)
+                              << in(u"Voice"_s, {u"11.wav"_s, u"oclock.wav"_s, u"09m.wav"_s, u"50.wav"_s});
+    // "Th" takes the half of the day from lblAMPM, which the tick has just written.
+    QTest::newRow("Th 19:05") << u"Th"_s << QTime(19, 5, 30) << in(u"Voice"_s, {u"07hPM.wav"_s, u"05m.wav"_s});
+    QTest::newRow("Ta 12:30") << u"Ta"_s << QTime(12, 30, 30) << in(u"Voice"_s, {u"12h.wav"_s, u"30m.wav"_s});
+}
+
+void TestSpeech::timeButtonSpeaksByType()
+{
+    QFETCH(QString, type);
+    QFETCH(QTime, time);
+    QFETCH(QStringList, clips);
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Prog"_s, type, u"Voice"_s}}, u"Programer"_s));
+    f.freshTickAt(time);
+    w.cmdNowTime->click();
+    QCOMPARE(f.device.played, clips);
+    QCOMPARE(w.state().CurLangType, type);
+    QCOMPARE(w.state().LangFolder, u"Voice"_s);
+    NirpState probe;
+    QCOMPARE(w.state().TimeText, FormatTime12(probe, clockText(time)));
+}
+
+void TestSpeech::timeButtonHiddenWhileSpeaking()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Engl"_s, u"En"_s, u"English"_s}}, u"English"_s));
+    QList<bool> hidden;
+    f.device.onPlay = [&](const QString &) { hidden << w.cmdNowTime->isHidden(); };
+    w.cmdNowTime->click();
+    QCOMPARE(hidden, (QList<bool>{true, true, true}));
+    QVERIFY(!w.cmdNowTime->isHidden());
+}
+
+void TestSpeech::deviceOperationsInOrder()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Japa"_s, u"Ja"_s, u"Japanese"_s}}, u"Japanese"_s));
+    f.device.log.clear();
+    w.cmdNowTime->click();
+    // Wait False and Notify True once before the sequence, then each clip opened, played, stopped and closed.
+    const QStringList expected = QStringList{u"Wait=False"_s, u"Notify=True"_s} + playLog(u"Japanese\\07h.wav"_s) +
+                                 playLog(u"Japanese\\05m.wav"_s);
+    QCOMPARE(f.device.log, expected);
+}
+
+void TestSpeech::randomChoice_data()
+{
+    QTest::addColumn<double>("r");
+    QTest::addColumn<QString>("folder");
+    // Four lines: r x 2.5 rounded half to even picks 0..2, never "Random" itself.
+    QTest::newRow("0") << 0.0 << u"Programer"_s;
+    QTest::newRow("0.5 rounds to 0") << 0.2 << u"Programer"_s;
+    QTest::newRow("0.525 rounds to 1") << 0.21 << u"Japanese"_s;
+    QTest::newRow("1.25") << 0.5 << u"Japanese"_s;
+    QTest::newRow("1.5 rounds to 2") << 0.6 << u"English"_s;
+    QTest::newRow("just below 1") << 0.9999 << u"English"_s;
+}
+
+void TestSpeech::randomChoice()
+{
+    QFETCH(double, r);
+    QFETCH(QString, folder);
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings(threeLanguages, u"User00"_s));
+    QCOMPARE(w.state().LangFolder, u"Random"_s);
+    QCOMPARE(w.cmbLanguage->count(), 4);
+    f.random.push(r);
+    QString during;
+    f.device.onPlay = [&](const QString &) { during = w.state().LangFolder; };
+    w.cmdNowTime->click();
+    QCOMPARE(during, folder);
+    QCOMPARE(f.device.played.value(0), folder + u"\\07h.wav"_s);
+    QCOMPARE(w.state().LangFolder, u"Random"_s);
+    QVERIFY(w.languages().randomItem()->isChecked());
+}
+
+void TestSpeech::randomKeepsTypeOfLastLanguage()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings(threeLanguages, u"User00"_s));
+    f.random.push(0.9);
+    w.cmdNowTime->click();
+    QCOMPARE(f.takePlayed(), in(u"English"_s, {u"07h.wav"_s, u"0.wav"_s, u"05m.wav"_s}));
+    QCOMPARE(w.state().LangFolder, u"Random"_s);
+    QCOMPARE(w.state().CurLangType, u"En"_s);
+    // The next announcement draws again.
+    f.random.push(0.0);
+    w.cmdNowTime->click();
+    QCOMPARE(f.takePlayed(), in(u"Programer"_s, {u"07h.wav"_s, u"05m.wav"_s}));
+    QCOMPARE(w.state().CurLangType, u"Ja"_s);
+}
+
+void TestSpeech::randomAloneSpeaksFromFolderRandom()
+{
+    // No language enabled: the list holds "Random" alone, the pick is "Random", no slot matches, and the last
+    // type stays in force.
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.cmbLanguage->setEditText(u"English"_s); // slot 2's item still has that caption, though disabled
+    w.cmdNowTime->click();
+    QCOMPARE(w.state().CurLangType, u"En"_s);
+    f.takePlayed();
+    w.languages().randomItem()->trigger();
+    QCOMPARE(w.state().LangFolder, u"Random"_s);
+    f.random.push(0.7);
+    w.cmdNowTime->click();
+    QCOMPARE(f.device.played, in(u"Random"_s, {u"07h.wav"_s, u"0.wav"_s, u"05m.wav"_s}));
+    QCOMPARE(w.state().CurLangType, u"En"_s);
+    QCOMPARE(w.state().LangFolder, u"Random"_s);
+}
+
+void TestSpeech::lookupOrder_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("typed"); // text typed into the language combo; empty: the saved choice
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("clips");
+    QTest::newRow("slot 1 wins over a user slot of the same name")
+        << languageSettings({{u"Japa"_s, u"Ja"_s, u"Japanese"_s}, {u"Us01"_s, u"En"_s, u"Japanese"_s}}, u"User01"_s)
+        << QString() << u"Ja"_s << in(u"Japanese"_s, {u"07h.wav"_s, u"05m.wav"_s});
+    QTest::newRow("Korean (4) before German (3)")
+        << languageSettings({{u"Germ"_s, u"En"_s, u"Shared"_s}, {u"Kore"_s, u"Da"_s, u"Shared"_s}}, u"German"_s)
+        << QString() << u"Da"_s << in(u"Shared"_s, {u"05.wav"_s, u"oclock.wav"_s, u"07.wav"_s});
+    QTest::newRow("Spanish before Italian before German")
+        << languageSettings({{u"Germ"_s, u"Ge"_s, u"S"_s}, {u"Span"_s, u"En"_s, u"S"_s}, {u"Ital"_s, u"Da"_s, u"S"_s}},
+                            u"Italian"_s)
+        << QString() << u"En"_s << in(u"S"_s, {u"07h.wav"_s, u"0.wav"_s, u"05m.wav"_s});
+    QTest::newRow("a disabled slot's caption takes part")
+        << QByteArray() << u"German"_s << u"En"_s << in(u"German"_s, {u"07h.wav"_s, u"0.wav"_s, u"05m.wav"_s});
+    QTest::newRow("case matters: no slot, last type kept")
+        << QByteArray() << u"english"_s << QString() << in(u"english"_s, {u"07h.wav"_s, u"05m.wav"_s});
+}
+
+void TestSpeech::lookupOrder()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, typed);
+    QFETCH(QString, type);
+    QFETCH(QStringList, clips);
+    NirpFixture f;
+    frmNirp &w = f.startWith(settings);
+    if (!typed.isEmpty())
+        w.cmbLanguage->setEditText(typed);
+    w.cmdNowTime->click();
+    QCOMPARE(w.state().CurLangType, type);
+    QCOMPARE(f.device.played, clips);
+}
+
+void TestSpeech::unknownTypeSpeaksJa_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("lower case") << u"ja"_s;
+    QTest::newRow("upper case") << u"EN"_s;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("unknown code") << u"Xx"_s;
+    QTest::newRow("three letters") << u"Jap"_s;
+}
+
+void TestSpeech::unknownTypeSpeaksJa()
+{
+    QFETCH(QString, type);
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Prog"_s, u"En"_s, u"Voice"_s}}, u"Programer"_s));
+    w.languages().setSlotTypeText(0, type);
+    f.freshTickAt(QTime(21, 47, 10));
+    w.cmdNowTime->click();
+    QCOMPARE(w.state().CurLangType, type);
+    QCOMPARE(f.device.played, in(u"Voice"_s, {u"09h.wav"_s, u"40.wav"_s, u"07m.wav"_s}));
+}
+
+void TestSpeech::replayAfterJapanese705()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Japa"_s, u"Ja"_s, u"Japanese"_s}}, u"Japanese"_s));
+    f.clock.set(QTime(7, 15, 30));
+    w.cmdNowTime->click();
+    f.clock.set(QTime(7, 5, 30));
+    w.cmdNowTime->click();
+    QCOMPARE(w.state().WavPath2, u"Japanese\\10.wav"_s); // 7:05 wrote no tens clip
+    f.takePlayed();
+    f.device.log.clear();
+    w.cmdTest_Click();
+    // The hour clip, the stale tens clip of 7:15, the minute clip.
+    QCOMPARE(f.device.played, in(u"Japanese"_s, {u"07h.wav"_s, u"10.wav"_s, u"05m.wav"_s}));
+    QCOMPARE(f.device.log.first(), u"Notify=True"_s);
+    QCOMPARE(f.device.log.size(), 1 + 3 * 6);
+    // Replay writes no slot.
+    QCOMPARE(w.state().WavPath1, u"Japanese\\07h.wav"_s);
+    QCOMPARE(w.state().WavPath3, u"Japanese\\05m.wav"_s);
+}
+
+void TestSpeech::openButton()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Japa"_s, u"Ja"_s, u"Japanese"_s}}, u"Japanese"_s));
+    w.cmdNowTime->click();
+    const NirpState before = w.state();
+    const QString fileBefore = f.device.fileName();
+    f.device.log.clear();
+    f.takePlayed();
+
+    f.files.answer.clear(); // cancelled
+    w.cmdOpen_Click();
+    QCOMPARE(f.files.lastFilters, (QStringList{u"WAV file(*.wav)"_s, u"すべて (*.*)"_s}));
+    QCOMPARE(f.files.lastSelectedFilter, u"すべて (*.*)"_s);
+    QCOMPARE(f.device.fileName(), fileBefore);
+    QVERIFY(f.device.log.isEmpty());
+
+    f.files.answer = u"/tmp/chime.wav"_s;
+    w.cmdOpen_Click();
+    QCOMPARE(f.device.fileName(), u"/tmp/chime.wav"_s);
+    QCOMPARE(f.device.log, QStringList{u"FileName=/tmp/chime.wav"_s});
+    QVERIFY(f.device.played.isEmpty());
+    QCOMPARE(w.state().WavPath1, before.WavPath1);
+    QCOMPARE(w.state().WavPath2, before.WavPath2);
+    QCOMPARE(w.state().WavPath3, before.WavPath3);
+    QCOMPARE(w.state().TimeText, before.TimeText);
+    QCOMPARE(w.state().LangFolder, before.LangFolder);
+}
+
+void TestSpeech::alarmTimeSpeaksBoxText_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("clips");
+    const QStringList en705 = in(u"Voice"_s, {u"07h.wav"_s, u"0.wav"_s, u"05m.wav"_s});
+    QTest::newRow("En 7:05") << u"En"_s << u"7:05"_s << en705;
+    QTest::newRow("En 07:05") << u"En"_s << u"07:05"_s << en705;
+    QTest::newRow("En 07:30") << u"En"_s << u"07:30"_s << in(u"Voice"_s, {u"07h.wav"_s, u"30.wav"_s, u"00m.wav"_s});
+    QTest::newRow("En 00:00 is hour 12") << u"En"_s << u"00:00"_s
+                                         << in(u"Voice"_s, {u"12h.wav"_s, u"oclock.wav"_s});
+    QTest::newRow("En 18:45") << u"En"_s << u"18:45"_s
+                              << in(u"Voice"_s, {u"06h.wav"_s, u"40.wav"_s, u"05m.wav"_s});
+    QTest::newRow("Ge 18:45") << u"Ge"_s << u"18:45"_s
+                              << in(u"Voice"_s, {u"06.wav"_s, u"oclock.wav"_s, u"05m.wav"_s, u"40.wav"_s});
+    QTest::newRow("Ja 12:30") << u"Ja"_s << u"12:30"_s << in(u"Voice"_s, {u"12h.wav"_s, u"30.wav"_s, u"00m.wav"_s});
+}
+
+void TestSpeech::alarmTimeSpeaksBoxText()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, box);
+    QFETCH(QStringList, clips);
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Prog"_s, type, u"Voice"_s}}, u"Programer"_s));
+    w.mnuAlarmTime->trigger();
+    w.txtAlarmTime->setText(box);
+    QList<bool> hidden;
+    f.device.onPlay = [&](const QString &) { hidden << w.cmdAlarmTime->isHidden(); };
+    w.cmdAlarmTime->click();
+    QCOMPARE(f.device.played, clips);
+    QCOMPARE(hidden, QList<bool>(clips.size(), true));
+    QVERIFY(!w.cmdAlarmTime->isHidden());
+    // The panel stays open, the tick stopped, and the alarm untouched.
+    QVERIFY(!w.fraAlarmSet->isHidden());
+    QVERIFY(!w.Timer2->isActive());
+    QVERIFY(!w.mnuAlarmOn->isChecked());
+    QCOMPARE(w.lblAlarmTime->text(), u"alarm OFF"_s);
+    QVERIFY(w.state().AlarmTime.isEmpty());
+    QVERIFY(!w.tmrAlarmInt->isActive());
+    QCOMPARE(w.txtAlarmTime->text(), box);
+}
+
+void TestSpeech::alarmTimeDeviceAndSlots()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Engl"_s, u"En"_s, u"English"_s}}, u"English"_s));
+    // A confirmed alarm of 06:10; the box then says 7:05, which is what is spoken.
+    w.mnuAlarmTime->trigger();
+    w.txtAlarmTime->setText(u"06:10"_s);
+    w.cmdAlrmOK->click();
+    w.mnuAlarmTime->trigger();
+    w.txtAlarmTime->setText(u"7:05"_s);
+    f.device.log.clear();
+    w.cmdAlarmTime->click();
+    const QStringList expected = QStringList{u"Wait=False"_s, u"Notify=True"_s, u"Notify=True"_s} +
+                                 playLog(u"English\\07h.wav"_s) + playLog(u"English\\0.wav"_s) +
+                                 playLog(u"English\\05m.wav"_s);
+    QCOMPARE(f.device.log, expected);
+    QCOMPARE(w.state().TimeText, u"AM 07:05:00"_s);
+    QCOMPARE(w.state().Hour24, qint16(7));
+    QCOMPARE(w.state().AlarmTime, u"06:10"_s);
+    // "En" at minute 05 writes no tens slot: it keeps the preset folder\[t]0.wav.
+    QCOMPARE(w.state().WavPath1, u"English\\07h.wav"_s);
+    QCOMPARE(w.state().WavPath2, u"English\\00.wav"_s);
+    QCOMPARE(w.state().WavPath3, u"English\\05m.wav"_s);
+}
+
+void TestSpeech::alarmTimeNotATime_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("design text") << u"Text1"_s;
+    QTest::newRow("one-digit minute") << u"7:5"_s;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("hour 24") << u"24:00"_s;
+    QTest::newRow("with seconds") << u"07:05:00"_s;
+}
+
+void TestSpeech::alarmTimeNotATime()
+{
+    QFETCH(QString, box);
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Engl"_s, u"En"_s, u"English"_s}}, u"English"_s));
+    f.freshTickAt(QTime(19, 6, 2));
+    w.cmdNowTime->click();
+    f.takePlayed();
+    const NirpState before = w.state();
+    w.mnuAlarmTime->trigger();
+    w.txtAlarmTime->setText(box);
+    w.cmdAlarmTime->click();
+    QVERIFY(f.device.played.isEmpty());
+    QCOMPARE(w.state().TimeText, before.TimeText);
+    QCOMPARE(w.state().HourText, before.HourText);
+    QCOMPARE(w.state().MinTens, before.MinTens);
+    QCOMPARE(w.state().MinOnes, before.MinOnes);
+    QCOMPARE(w.state().Hour24, before.Hour24);
+    QCOMPARE(w.state().Hour12, before.Hour12);
+    QCOMPARE(w.state().WavPath1, before.WavPath1);
+    QCOMPARE(w.state().WavPath2, before.WavPath2);
+    QCOMPARE(w.state().WavPath3, before.WavPath3);
+    QCOMPARE(w.state().LangFolder, before.LangFolder);
+    QVERIFY(!w.cmdAlarmTime->isHidden());
+    QVERIFY(!w.fraAlarmSet->isHidden());
+}
+
+void TestSpeech::alarmTimeRandom()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings(threeLanguages, u"User00"_s));
+    w.mnuAlarmTime->trigger();
+    w.txtAlarmTime->setText(u"07:30"_s);
+    f.random.push(0.6);
+    w.cmdAlarmTime->click();
+    QCOMPARE(f.device.played, in(u"English"_s, {u"07h.wav"_s, u"30.wav"_s, u"00m.wav"_s}));
+    QCOMPARE(w.state().LangFolder, u"Random"_s);
+    QCOMPARE(w.state().CurLangType, u"En"_s);
+}
+
+void TestSpeech::alarmTimeThUsesAlarmHalfOfDay()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Us03"_s, u"Th"_s, u"Thai"_s}}, u"User03"_s));
+    f.freshTickAt(QTime(7, 0, 5));
+    QCOMPARE(w.lblAMPM->text(), u"AM"_s);
+    w.mnuAlarmTime->trigger();
+    w.txtAlarmTime->setText(u"18:45"_s);
+    w.cmdAlarmTime->click();
+    QCOMPARE(f.takePlayed(), in(u"Thai"_s, {u"06hPM.wav"_s, u"40.wav"_s, u"05m.wav"_s}));
+    QCOMPARE(w.lblAMPM->text(), u"AM"_s); // the caption is not written
+    w.txtAlarmTime->setText(u"0:00"_s);
+    w.cmdAlarmTime->click();
+    QCOMPARE(f.takePlayed(), in(u"Thai"_s, {u"12hAM.wav"_s}));
+}
+
+QTEST_MAIN(TestSpeech)
+#include "tst_speech.moc"
