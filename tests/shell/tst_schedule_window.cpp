@@ -1,0 +1,504 @@
+// The announcement schedule and the alarm through the real main window: menus, combos and labels set the
+// schedule, and ticks of the mock clock decide when the clock speaks or rings.
+
+#include "ClickLabel.h"
+#include "NirpFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QAction *checkedInterval(frmNirp &w)
+{
+    QAction *found = nullptr;
+    for (QAction *a : w.mnuTimeAnounce->actions()) {
+        if (a->isChecked()) {
+            if (found)
+                return nullptr; // more than one mark
+            found = a;
+        }
+    }
+    return found;
+}
+
+// Types text into an editable combo's field key by key, after emptying it.
+void typeInto(QComboBox *box, const QString &text)
+{
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), text);
+}
+
+} // namespace
+
+class TestScheduleWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void announcementsThroughTicks_data();
+    void announcementsThroughTicks();
+    void repeatAtSecondOne();
+    void tickAnnouncementHidesTimeButton();
+    void intervalMenu_data();
+    void intervalMenu();
+    void comboPickNothing();
+    void comboDeleteCharacter();
+    void comboTypedName();
+    void windowToggle();
+    void hourBoxes_data();
+    void hourBoxes();
+    void hourBoxTakesEffect();
+
+    void alarmPanelOpens();
+    void alarmConfirm();
+    void alarmConfirmUnticked();
+    void alarmCancelRestores();
+    void alarmSwitchTwice();
+    void alarmRingsThroughTicks();
+    void alarmRinging21Steps();
+    void alarmStopEndsRinging();
+    void alarmOffNeverRings();
+};
+
+void TestScheduleWindow::announcementsThroughTicks_data()
+{
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("allDay");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<bool>("announced");
+    const QString s = u"6"_s;
+    const QString e = u"18"_s;
+    QTest::newRow("30min 6:00:00") << u"30min"_s << s << e << false << QTime(6, 0, 0) << true;
+    QTest::newRow("30min 6:00:01") << u"30min"_s << s << e << false << QTime(6, 0, 1) << true;
+    QTest::newRow("30min 6:00:02") << u"30min"_s << s << e << false << QTime(6, 0, 2) << false;
+    QTest::newRow("30min 6:30") << u"30min"_s << s << e << false << QTime(6, 30, 0) << true;
+    QTest::newRow("30min 6:15") << u"30min"_s << s << e << false << QTime(6, 15, 0) << false;
+    QTest::newRow("30min 17:30") << u"30min"_s << s << e << false << QTime(17, 30, 0) << true;
+    QTest::newRow("30min 18:00") << u"30min"_s << s << e << false << QTime(18, 0, 0) << true;
+    QTest::newRow("30min 18:30") << u"30min"_s << s << e << false << QTime(18, 30, 0) << false;
+    QTest::newRow("30min 5:30") << u"30min"_s << s << e << false << QTime(5, 30, 0) << false;
+    QTest::newRow("All Day 18:30") << u"30min"_s << s << e << true << QTime(18, 30, 0) << true;
+    QTest::newRow("All Day 5:30") << u"30min"_s << s << e << true << QTime(5, 30, 1) << true;
+    QTest::newRow("All Day 5:31") << u"30min"_s << s << e << true << QTime(5, 31, 0) << false;
+    QTest::newRow("Nothing all day") << u"Nothing"_s << s << e << true << QTime(12, 0, 0) << false;
+    QTest::newRow("1min 9:07") << u"1min"_s << s << e << false << QTime(9, 7, 0) << true;
+    QTest::newRow("15min 9:45") << u"15min"_s << s << e << false << QTime(9, 45, 1) << true;
+    QTest::newRow("15min 9:50") << u"15min"_s << s << e << false << QTime(9, 50, 0) << false;
+    QTest::newRow("over midnight 22:00") << u"1hour"_s << u"22"_s << u"6"_s << false << QTime(22, 0, 0) << true;
+    QTest::newRow("over midnight 0:00") << u"1hour"_s << u"22"_s << u"6"_s << false << QTime(0, 0, 0) << true;
+    QTest::newRow("over midnight 6:00") << u"1hour"_s << u"22"_s << u"6"_s << false << QTime(6, 0, 0) << true;
+    QTest::newRow("over midnight 7:00") << u"1hour"_s << u"22"_s << u"6"_s << false << QTime(7, 0, 0) << false;
+    QTest::newRow("over midnight 21:00") << u"1hour"_s << u"22"_s << u"6"_s << false << QTime(21, 0, 0) << false;
+    QTest::newRow("1hour 9:30") << u"1hour"_s << s << e << true << QTime(9, 30, 0) << false;
+    QTest::newRow("S = E once a day") << u"5min"_s << u"9"_s << u"9"_s << false << QTime(9, 0, 0) << true;
+    QTest::newRow("S = E only at E:00") << u"5min"_s << u"9"_s << u"9"_s << false << QTime(9, 5, 0) << false;
+}
+
+void TestScheduleWindow::announcementsThroughTicks()
+{
+    QFETCH(QString, interval);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(bool, allDay);
+    QFETCH(QTime, time);
+    QFETCH(bool, announced);
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Engl"_s, u"En"_s, u"English"_s}}, u"English"_s));
+    w.intervalItemNamed(interval)->trigger();
+    typeInto(w.Combo1[0], start);
+    typeInto(w.Combo1[1], end);
+    if (allDay)
+        w.lblTimeSchedule->click();
+    f.freshTickAt(time);
+    QCOMPARE(!f.device.played.isEmpty(), announced);
+    if (announced)
+        QCOMPARE(f.device.played.first().left(8), u"English\\"_s);
+}
+
+void TestScheduleWindow::repeatAtSecondOne()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Engl"_s, u"En"_s, u"English"_s}}, u"English"_s));
+    w.mnu30Min->trigger();
+    f.tickAt(QTime(5, 59, 59));
+    QVERIFY(f.takePlayed().isEmpty());
+    f.tickAt(QTime(6, 0, 0));
+    QCOMPARE(f.takePlayed(), (QStringList{u"English\\06h.wav"_s, u"English\\oclock.wav"_s}));
+    f.tickAt(QTime(6, 0, 0, 500)); // the same second again: nothing
+    QVERIFY(f.takePlayed().isEmpty());
+    f.tickAt(QTime(6, 0, 1));
+    QCOMPARE(f.takePlayed(), (QStringList{u"English\\06h.wav"_s, u"English\\oclock.wav"_s}));
+    f.tickAt(QTime(6, 0, 2));
+    QVERIFY(f.takePlayed().isEmpty());
+}
+
+void TestScheduleWindow::tickAnnouncementHidesTimeButton()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Engl"_s, u"En"_s, u"English"_s}}, u"English"_s));
+    w.mnu1Min->trigger();
+    QList<bool> hidden;
+    f.device.onPlay = [&](const QString &) { hidden << w.cmdNowTime->isHidden(); };
+    f.tickAt(QTime(7, 5, 1));
+    QCOMPARE(hidden, (QList<bool>{true, true, true}));
+    QVERIFY(!w.cmdNowTime->isHidden());
+    QCOMPARE(w.lblTime->text(), u"07:05:01"_s);
+}
+
+void TestScheduleWindow::intervalMenu_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("minutes");
+    QTest::newRow("Nothing") << u"mnuNothing"_s << u"Nothing"_s << -1;
+    QTest::newRow("1hour") << u"mnu0Min"_s << u"1hour"_s << 60;
+    QTest::newRow("1min") << u"mnu1Min"_s << u"1min"_s << 1;
+    QTest::newRow("2min") << u"mnu2Min"_s << u"2min"_s << 2;
+    QTest::newRow("5min") << u"mnu5Min"_s << u"5min"_s << 5;
+    QTest::newRow("10min") << u"mnu10Min"_s << u"10min"_s << 10;
+    QTest::newRow("15min") << u"mnu15Min"_s << u"15min"_s << 15;
+    QTest::newRow("30min") << u"mnu30Min"_s << u"30min"_s << 30;
+}
+
+void TestScheduleWindow::intervalMenu()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, name);
+    QFETCH(int, minutes);
+    NirpFixture f;
+    frmNirp &w = f.start();
+    // Start from another choice so that every field has to change.
+    (item == u"mnu2Min"_s ? w.mnu5Min : w.mnu2Min)->trigger();
+    QAction *a = w.mnuTimeAnounce->findChild<QAction *>(item);
+    QVERIFY(a);
+    QCOMPARE(a->text(), name);
+    a->trigger();
+    QCOMPARE(checkedInterval(w), a);
+    QCOMPARE(int(w.state().IntervalMin), minutes);
+    QCOMPARE(w.lblTimeInterval->text(), u"Time Interval  "_s + name);
+    QCOMPARE(w.cmbTimeInt->currentText(), name);
+    // Choosing it again changes nothing.
+    a->trigger();
+    QCOMPARE(checkedInterval(w), a);
+    QCOMPARE(int(w.state().IntervalMin), minutes);
+}
+
+void TestScheduleWindow::comboPickNothing()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.mnu30Min->trigger();
+    const int line = w.cmbTimeInt->findText(u"Nothing"_s);
+    QCOMPARE(line, 0);
+    w.cmbTimeInt->setCurrentIndex(line);
+    Q_EMIT w.cmbTimeInt->activated(line);
+    QCOMPARE(w.state().IntervalMin, qint16(-1));
+    QCOMPARE(checkedInterval(w), w.mnuNothing);
+    QCOMPARE(w.lblTimeInterval->text(), u"Time Interval  Nothing"_s);
+    QCOMPARE(w.cmbTimeInt->currentText(), u"Nothing"_s);
+    QCOMPARE(w.cmbTimeInt->count(), 8); // no line was added
+}
+
+void TestScheduleWindow::comboDeleteCharacter()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.mnu30Min->trigger();
+    QLineEdit *field = w.cmbTimeInt->lineEdit();
+    field->end(false);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(w.cmbTimeInt->currentText(), u"Nothing"_s);
+    QCOMPARE(w.state().IntervalMin, qint16(-1));
+    QCOMPARE(checkedInterval(w), w.mnuNothing);
+    QCOMPARE(w.cmbTimeInt->count(), 8);
+}
+
+void TestScheduleWindow::comboTypedName()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    // Code setting a name raises the change once, as typing does.
+    w.cmbTimeInt->setEditText(u"15min"_s);
+    QCOMPARE(w.state().IntervalMin, qint16(15));
+    QCOMPARE(checkedInterval(w), w.mnu15Min);
+    QCOMPARE(w.lblTimeInterval->text(), u"Time Interval  15min"_s);
+    // Names are case-sensitive.
+    w.cmbTimeInt->setEditText(u"1Hour"_s);
+    QCOMPARE(w.state().IntervalMin, qint16(-1));
+    QCOMPARE(w.cmbTimeInt->currentText(), u"Nothing"_s);
+}
+
+void TestScheduleWindow::windowToggle()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    typeInto(w.Combo1[0], u"8"_s);
+    typeInto(w.Combo1[1], u"20"_s);
+    QCOMPARE(w.lblTimeSchedule->text(), u"  Start  End"_s);
+    w.lblTimeSchedule->click();
+    QCOMPARE(w.lblTimeSchedule->text(), u" All Day"_s);
+    QVERIFY(w.Combo1[0]->isHidden());
+    QVERIFY(w.Combo1[1]->isHidden());
+    QCOMPARE(w.Combo1[0]->currentText(), u"8"_s);
+    QCOMPARE(w.state().SchedStart, qint16(8));
+    QCOMPARE(w.state().SchedEnd, qint16(20));
+    w.lblTimeSchedule->click();
+    QCOMPARE(w.lblTimeSchedule->text(), u"  Start  End"_s);
+    QVERIFY(!w.Combo1[0]->isHidden());
+    QVERIFY(!w.Combo1[1]->isHidden());
+    QCOMPARE(w.Combo1[1]->currentText(), u"20"_s);
+    QCOMPARE(w.state().SchedEnd, qint16(20));
+    // From any third caption the toggle switches the window on.
+    w.lblTimeSchedule->setText(QString());
+    w.lblTimeSchedule->click();
+    QCOMPARE(w.lblTimeSchedule->text(), u"  Start  End"_s);
+    QVERIFY(!w.Combo1[0]->isHidden());
+}
+
+void TestScheduleWindow::hourBoxes_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("hour");
+    QTest::newRow("-5 in start") << 0 << u"-5"_s << u"0"_s << 0;
+    QTest::newRow("30 in end") << 1 << u"30"_s << u"23"_s << 23;
+    QTest::newRow("7.5 rounds to 8") << 0 << u"7.5"_s << u"7.5"_s << 8;
+    QTest::newRow("6.5 rounds to 6") << 1 << u"6.5"_s << u"6.5"_s << 6;
+    QTest::newRow("letters") << 0 << u"abc"_s << u"abc"_s << 0;
+    QTest::newRow("23.4 limited") << 1 << u"23.4"_s << u"23"_s << 23;
+    QTest::newRow("22.6 stays") << 1 << u"22.6"_s << u"22.6"_s << 23;
+    QTest::newRow("-0.4 limited") << 0 << u"-0.4"_s << u"0"_s << 0;
+    QTest::newRow("leading blanks") << 0 << u"  9h"_s << u"  9h"_s << 9;
+}
+
+void TestScheduleWindow::hourBoxes()
+{
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(int, hour);
+    NirpFixture f;
+    frmNirp &w = f.start();
+    typeInto(w.Combo1[size_t(box)], typed);
+    QCOMPARE(w.Combo1[size_t(box)]->currentText(), text);
+    QCOMPARE(int(box == 0 ? w.state().SchedStart : w.state().SchedEnd), hour);
+    // The other box keeps its design value.
+    QCOMPARE(int(box == 0 ? w.state().SchedEnd : w.state().SchedStart), box == 0 ? 18 : 6);
+    QCOMPARE(w.Combo1[size_t(box)]->count(), 24);
+}
+
+void TestScheduleWindow::hourBoxTakesEffect()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.mnu30Min->trigger();
+    typeInto(w.Combo1[0], u"7.5"_s); // start 8
+    f.freshTickAt(QTime(7, 30, 0));
+    QVERIFY(f.takePlayed().isEmpty());
+    f.freshTickAt(QTime(8, 0, 0));
+    QVERIFY(!f.takePlayed().isEmpty());
+    // Picking a line of the list works like typing.
+    const int line = w.Combo1[1]->findText(u"8"_s);
+    w.Combo1[1]->setCurrentIndex(line);
+    Q_EMIT w.Combo1[1]->activated(line);
+    QCOMPARE(w.state().SchedEnd, qint16(8));
+    f.freshTickAt(QTime(8, 30, 0));
+    QVERIFY(f.takePlayed().isEmpty());
+}
+
+void TestScheduleWindow::alarmPanelOpens()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.Timer2->start();
+    w.mnuAlarmTime->trigger();
+    QVERIFY(!w.Timer2->isActive());
+    QVERIFY(!w.fraAlarmSet->isHidden());
+    w.cmdAlarmCancel->click();
+    QVERIFY(w.Timer2->isActive());
+    QVERIFY(w.fraAlarmSet->isHidden());
+    w.lblAlarmTime->click(); // the label opens it too
+    QVERIFY(!w.Timer2->isActive());
+    QVERIFY(!w.fraAlarmSet->isHidden());
+}
+
+void TestScheduleWindow::alarmConfirm()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.mnuAlarmTime->trigger();
+    w.txtAlarmTime->setText(u"7:30"_s);
+    w.chkAlarmOn->setChecked(true);
+    w.cmdAlrmOK->click();
+    QCOMPARE(w.state().AlarmTime, u"07:30"_s);
+    QCOMPARE(w.lblAlarmTime->text(), u"alarm 07:30"_s);
+    QVERIFY(w.mnuAlarmOn->isChecked());
+    QCOMPARE(w.txtAlarmTime->text(), u"7:30"_s); // kept as typed
+    QVERIFY(w.fraAlarmSet->isHidden());
+    QVERIFY(w.Timer2->isActive());
+    w.Timer2->stop();
+}
+
+void TestScheduleWindow::alarmConfirmUnticked()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.mnuAlarmTime->trigger();
+    w.txtAlarmTime->setText(u"07:30"_s);
+    w.chkAlarmOn->setChecked(true);
+    w.cmdAlrmOK->click();
+    w.mnuAlarmTime->trigger();
+    w.txtAlarmTime->setText(u"19:05:40"_s);
+    w.chkAlarmOn->setChecked(false);
+    w.cmdAlrmOK->click();
+    QCOMPARE(w.state().AlarmTime, u"19:05"_s);
+    QCOMPARE(w.lblAlarmTime->text(), u"alarm OFF"_s);
+    QVERIFY(!w.mnuAlarmOn->isChecked());
+    w.Timer2->stop();
+}
+
+void TestScheduleWindow::alarmCancelRestores()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.mnuAlarmTime->trigger();
+    w.txtAlarmTime->setText(u"07:30"_s);
+    w.chkAlarmOn->setChecked(true);
+    w.cmdAlrmOK->click();
+    w.mnuAlarmTime->trigger();
+    w.txtAlarmTime->setText(u"9:15"_s);
+    w.chkAlarmOn->setChecked(false);
+    w.cmdAlarmCancel->click();
+    QCOMPARE(w.txtAlarmTime->text(), u"07:30"_s);
+    QVERIFY(w.chkAlarmOn->isChecked());
+    QCOMPARE(w.state().AlarmTime, u"07:30"_s);
+    QCOMPARE(w.lblAlarmTime->text(), u"alarm 07:30"_s);
+    QVERIFY(w.mnuAlarmOn->isChecked());
+    QVERIFY(w.fraAlarmSet->isHidden());
+    QVERIFY(w.Timer2->isActive());
+    w.Timer2->stop();
+}
+
+void TestScheduleWindow::alarmSwitchTwice()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.state().AlarmTime = u"06:00"_s;
+    w.txtAlarmTime->setText(u"7:30"_s);
+    w.mnuAlarmOn->trigger();
+    // On: the time comes from the text box, not from AlarmTime.
+    QVERIFY(w.mnuAlarmOn->isChecked());
+    QCOMPARE(w.state().AlarmTime, u"07:30"_s);
+    QCOMPARE(w.lblAlarmTime->text(), u"alarm 07:30"_s);
+    QVERIFY(w.chkAlarmOn->isChecked());
+    QCOMPARE(w.txtAlarmTime->text(), u"7:30"_s);
+    w.mnuAlarmOn->trigger();
+    QVERIFY(!w.mnuAlarmOn->isChecked());
+    QCOMPARE(w.lblAlarmTime->text(), u"alarm OFF"_s);
+    QVERIFY(!w.chkAlarmOn->isChecked());
+    QCOMPARE(w.state().AlarmTime, u"07:30"_s);
+}
+
+void TestScheduleWindow::alarmRingsThroughTicks()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.show(); // so that what covers what can be looked up
+    w.txtAlarmTime->setText(u"07:30"_s);
+    w.mnuAlarmOn->trigger();
+    f.tickAt(QTime(7, 29, 59));
+    QVERIFY(!w.tmrAlarmInt->isActive());
+    f.freshTickAt(QTime(7, 30, 0));
+    QVERIFY(w.tmrAlarmInt->isActive());
+    QVERIFY(!w.cmdAlarmStop->isHidden());
+    QCOMPARE(w.cmdAlarmStop->geometry(), QRect(0, 0, w.width(), w.height()));
+    QVERIFY(f.device.played.isEmpty()); // the first announcement comes with the first timer event
+    // "Stop" covers everything, the open alarm panel included.
+    w.mnuAlarmTime->trigger();
+    QCOMPARE(w.centralWidget()->childAt(w.centralWidget()->rect().center()), w.cmdAlarmStop);
+    w.cmdAlarmCancel->click();
+    w.Timer2->stop();
+
+    // Every tick up to 07:30:09 starts it afresh; 07:30:10 does not.
+    w.state().AlarmCount = 5;
+    f.tickAt(QTime(7, 30, 9));
+    QCOMPARE(w.state().AlarmCount, qint16(0));
+    w.state().AlarmCount = 5;
+    f.tickAt(QTime(7, 30, 10));
+    QCOMPARE(w.state().AlarmCount, qint16(5));
+    w.cmdAlarmStop->click();
+    // The hour is compared on the 24-hour clock.
+    f.freshTickAt(QTime(19, 30, 0));
+    QVERIFY(!w.tmrAlarmInt->isActive());
+    QVERIFY(w.cmdAlarmStop->isHidden());
+    // A one-digit hour in the box never matches the check.
+    w.txtAlarmTime->setText(u"7:30"_s);
+    f.freshTickAt(QTime(7, 30, 0));
+    QVERIFY(!w.tmrAlarmInt->isActive());
+}
+
+void TestScheduleWindow::alarmRinging21Steps()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Japa"_s, u"Ja"_s, u"Japanese"_s}}, u"Japanese"_s));
+    w.cmdAlarmTest_Click();
+    QCOMPARE(w.state().AlarmCount, qint16(0));
+    QList<bool> hidden;
+    f.device.onPlay = [&](const QString &) { hidden << w.cmdNowTime->isHidden(); };
+    for (int i = 1; i <= 20; ++i) {
+        w.tmrAlarmInt_Timer();
+        QCOMPARE(w.state().AlarmCount, qint16(i));
+        QVERIFY(w.tmrAlarmInt->isActive());
+    }
+    w.tmrAlarmInt_Timer();
+    QCOMPARE(f.device.played.size(), 21 * 2);
+    QCOMPARE(f.device.played.first(), u"Japanese\\07h.wav"_s);
+    QCOMPARE(hidden, QList<bool>(42, true));
+    QVERIFY(!w.tmrAlarmInt->isActive());
+    QVERIFY(w.cmdAlarmStop->isHidden());
+    QCOMPARE(w.state().AlarmCount, qint16(0));
+    QVERIFY(!w.cmdNowTime->isHidden());
+}
+
+void TestScheduleWindow::alarmStopEndsRinging()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.cmdAlarmTest_Click();
+    w.tmrAlarmInt_Timer();
+    w.tmrAlarmInt_Timer();
+    f.takePlayed();
+    w.cmdAlarmStop->click();
+    QVERIFY(!w.tmrAlarmInt->isActive());
+    QVERIFY(w.cmdAlarmStop->isHidden());
+    QCOMPARE(w.state().AlarmCount, qint16(0));
+}
+
+void TestScheduleWindow::alarmOffNeverRings()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.txtAlarmTime->setText(u"07:30"_s);
+    f.freshTickAt(QTime(7, 30, 0));
+    QVERIFY(!w.tmrAlarmInt->isActive());
+    // Switched off after being on, the box still holding the time.
+    w.mnuAlarmOn->trigger();
+    w.mnuAlarmOn->trigger();
+    f.freshTickAt(QTime(7, 30, 1));
+    QVERIFY(!w.tmrAlarmInt->isActive());
+    QVERIFY(w.cmdAlarmStop->isHidden());
+}
+
+QTEST_MAIN(TestScheduleWindow)
+#include "tst_schedule_window.moc"
