@@ -68,10 +68,17 @@ int runChild(int argc, char **argv, const QString &mode, int seconds)
         window.reset(label);
     }
     window->show();
-    const Usage ready = selfUsage();
-    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    // The first paint (fonts, backing store) belongs to start-up: the idle minute is measured from 2 s on.
+    Usage ready;
+    Usage end;
+    QTimer::singleShot(2000, &app, [&] {
+        ready = selfUsage();
+        QTimer::singleShot(seconds * 1000, &app, [&] {
+            end = selfUsage();
+            app.quit();
+        });
+    });
     app.exec();
-    const Usage end = selfUsage();
     std::printf("%f %f %f\n", end.cpuSeconds - ready.cpuSeconds, end.peakMiB, ready.cpuSeconds - start.cpuSeconds);
     return 0;
 }

@@ -10,7 +10,8 @@ class Clock
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
-    QTime currentTime() const { return now().time(); }
+    // The tick reads the time ten times a second; the system clock answers it without building a date.
+    virtual QTime currentTime() const { return now().time(); }
     QDate currentDate() const { return now().date(); }
 };
 
@@ -18,6 +19,7 @@ class SystemClock final : public Clock
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    QTime currentTime() const override { return QTime::currentTime(); }
 };
 
 // A clock that stands still until told otherwise.

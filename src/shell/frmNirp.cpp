@@ -278,8 +278,7 @@ void frmNirp::Timer2_Timer()
         return;
     m_state.LastSecond = qint16(second);
     const QString tick = FormatTime12(m_state, clockText(now));
-    lblAMPM->setText(tick.left(2));
-    lblAMPM->adjustSize();
+    setAMPMCaption(tick.left(2));
     if (!lblTime->isHidden())
         lblTime->setText(tick.right(8));
     else {
@@ -290,6 +289,15 @@ void frmNirp::Timer2_Timer()
     announcementCheck(tick);
     if (tick.mid(3, 5) == u"12:00"_s && tick.right(1) == u"0"_s)
         ShowDateCaption();
+}
+
+void frmNirp::setAMPMCaption(const QString &caption)
+{
+    // The label sizes itself to its text; only a new text can change its size.
+    if (lblAMPM->text() == caption)
+        return;
+    lblAMPM->setText(caption);
+    lblAMPM->adjustSize();
 }
 
 void frmNirp::mnuAnalog_Click()

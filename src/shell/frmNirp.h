@@ -168,6 +168,7 @@ protected:
 
 private:
     void buildControls();
+    void setAMPMCaption(const QString &caption);
     void buildMenus();
     void connectHandlers();
     void playClip(const QString &path);

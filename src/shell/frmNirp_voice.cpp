@@ -131,8 +131,7 @@ void frmNirp::testStep(int k, bool minutes, bool interactive)
     // The continuous minute test leaves HourText alone: no grammar reads it under the marker.
     if (!minutes || interactive)
         m_state.HourText = hourTextOf(m_state.TimeText);
-    lblAMPM->setText(minutes ? TestMarker : m_state.TimeText.left(2));
-    lblAMPM->adjustSize();
+    setAMPMCaption(minutes ? TestMarker : m_state.TimeText.left(2));
     if (!lblTime->isHidden()) {
         lblTime->setText(minutes ? m_state.TimeText.mid(6, 2) : m_state.TimeText.mid(3, 5));
     } else {
