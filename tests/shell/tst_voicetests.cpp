@@ -46,6 +46,8 @@ private Q_SLOTS:
     void workedExamples();
     void thHalfOfDayFromTestHour();
     void stepDeviceOperations();
+    void minuteStepKeepsHourText();
+    void replayAfterMinuteStepSkipsMarker();
     void interactiveHourAnswers_data();
     void interactiveHourAnswers();
     void interactiveMinuteTest();
@@ -256,6 +258,40 @@ void TestVoiceTests::stepDeviceOperations()
     QCOMPARE(w.state().WavPath1, u"Voice\\07h.wav"_s);
     QCOMPARE(w.state().WavPath2, u"Voice\\00.wav"_s);
     QCOMPARE(w.state().WavPath3, u"Voice\\00m.wav"_s);
+}
+
+void TestVoiceTests::minuteStepKeepsHourText()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(voiceOfType(u"Ja"_s));
+    w.cmdNowTime->click(); // 7:05: HourText "07"
+    w.mnuMinCont->trigger();
+    w.tmrTest_Timer();
+    QCOMPARE(w.state().TimeText, u"AM 12:00:00"_s);
+    QCOMPARE(w.state().HourText, u"07"_s); // the continuous minute step does not cut the hour
+    w.cmdStopTest->click();
+    w.tmrTest_Timer();
+    w.Timer2->stop();
+    f.boxes.answers = {MessageBoxes::No, MessageBoxes::Cancel};
+    w.mnuMin->trigger();
+    QCOMPARE(w.state().HourText, u"12"_s); // the interactive one does
+    QCOMPARE(f.device.played.size(), 2); // only the 7:05 announcement; No and Cancel speak nothing
+    w.Timer2->stop();
+}
+
+void TestVoiceTests::replayAfterMinuteStepSkipsMarker()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(voiceOfType(u"Ja"_s));
+    f.onlyClipPathsOpen();
+    w.mnuMinCont->trigger();
+    w.state().TestCount = 7;
+    w.tmrTest_Timer();
+    f.takePlayed();
+    w.cmdTest_Click();
+    // "TEST" in slots 1 and 2 cannot be opened; only the minute clip plays again.
+    QCOMPARE(f.device.played, QStringList{u"Voice\\07m.wav"_s});
+    QCOMPARE(f.device.skipped, (QStringList{u"TEST"_s, u"TEST"_s}));
 }
 
 void TestVoiceTests::interactiveHourAnswers_data()
