@@ -65,6 +65,7 @@ private Q_SLOTS:
     void alarmRingsThroughTicks();
     void alarmRinging21Steps();
     void alarmStopEndsRinging();
+    void alarmSwitchOffKeepsRinging();
     void alarmOffNeverRings();
 };
 
@@ -483,6 +484,22 @@ void TestScheduleWindow::alarmStopEndsRinging()
     QVERIFY(!w.tmrAlarmInt->isActive());
     QVERIFY(w.cmdAlarmStop->isHidden());
     QCOMPARE(w.state().AlarmCount, qint16(0));
+}
+
+void TestScheduleWindow::alarmSwitchOffKeepsRinging()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.txtAlarmTime->setText(u"07:30"_s);
+    w.mnuAlarmOn->trigger();
+    f.freshTickAt(QTime(7, 30, 0));
+    w.tmrAlarmInt_Timer();
+    w.mnuAlarmOn->trigger();
+    QVERIFY(!w.mnuAlarmOn->isChecked());
+    QVERIFY(w.tmrAlarmInt->isActive());
+    QVERIFY(!w.cmdAlarmStop->isHidden());
+    w.tmrAlarmInt_Timer();
+    QCOMPARE(w.state().AlarmCount, qint16(2));
 }
 
 void TestScheduleWindow::alarmOffNeverRings()

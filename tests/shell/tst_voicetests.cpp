@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -32,6 +34,20 @@ const QList<SlotOn> threeLanguages{{u"Prog"_s, u"Ja"_s, u"Programer"_s},
                                    {u"Japa"_s, u"Ja"_s, u"Japanese"_s},
                                    {u"Engl"_s, u"En"_s, u"English"_s}};
 
+// Message boxes that let the test look at the window while a question is open, then answer Cancel.
+class LookingBoxes final : public MessageBoxes
+{
+public:
+    std::function<void()> onQuestion;
+    void information(QWidget *, const QString &, const QString &) override {}
+    void warning(QWidget *, const QString &, const QString &) override {}
+    Answer question(QWidget *, const QString &, const QString &) override
+    {
+        onQuestion();
+        return Cancel;
+    }
+};
+
 } // namespace
 
 class TestVoiceTests : public QObject
@@ -51,6 +67,7 @@ private Q_SLOTS:
     void interactiveHourAnswers_data();
     void interactiveHourAnswers();
     void interactiveMinuteTest();
+    void interactiveBoxWithTickStopped();
     void interactiveBoxShowsOldCaptionInAnalog();
     void randomPerStepAndPerRun();
 };
@@ -363,6 +380,27 @@ void TestVoiceTests::interactiveMinuteTest()
         QVERIFY2(!c.endsWith(u"oclock.wav"_s), qPrintable(c));
     QCOMPARE(f.device.played.mid(0, 2), in(u"Voice"_s, {u"01.wav"_s, u"02.wav"_s}));
     QCOMPARE(f.device.played.mid(f.device.played.size() - 2), in(u"Voice"_s, {u"09m.wav"_s, u"50.wav"_s}));
+    QVERIFY(w.Timer2->isActive());
+    w.Timer2->stop();
+}
+
+void TestVoiceTests::interactiveBoxWithTickStopped()
+{
+    NirpFixture f;
+    LookingBoxes boxes;
+    f.w = std::make_unique<frmNirp>(NirpServices{&f.clock, &f.random, &boxes, &f.files, &f.device});
+    frmNirp &w = *f.w;
+    w.Form_Load();
+    bool timeHidden = false;
+    bool ticking = true;
+    boxes.onQuestion = [&] {
+        timeHidden = w.cmdNowTime->isHidden();
+        ticking = w.Timer2->isActive();
+    };
+    w.mnuHour->trigger();
+    QVERIFY(timeHidden);
+    QVERIFY(!ticking);
+    QVERIFY(!w.cmdNowTime->isHidden());
     QVERIFY(w.Timer2->isActive());
     w.Timer2->stop();
 }
