@@ -67,9 +67,8 @@ frmNirp &restart(NirpFixture &f)
     return f.start();
 }
 
-const QList<SlotOn> threeLanguages{{u"Prog"_s, u"Ja"_s, u"Programer"_s},
-                                   {u"Japa"_s, u"Ja"_s, u"Japanese"_s},
-                                   {u"Engl"_s, u"En"_s, u"English"_s}};
+const QList<SlotOn> threeLanguages{
+    {u"Prog"_s, u"Ja"_s, u"Programer"_s}, {u"Japa"_s, u"Ja"_s, u"Japanese"_s}, {u"Engl"_s, u"En"_s, u"English"_s}};
 
 } // namespace
 
@@ -128,8 +127,7 @@ void TestSettingsWindow::exampleFileRestoresEverything()
     QCOMPARE(l.slotTypeText(2), u"En"_s);
     QCOMPARE(l.dialog()->Combo1[2]->count(), 11);
     // Current language.
-    QCOMPARE(comboLines(w.cmbLanguage),
-             (QStringList{u"Programer"_s, u"Japanese"_s, u"English"_s, u"Random"_s}));
+    QCOMPARE(comboLines(w.cmbLanguage), (QStringList{u"Programer"_s, u"Japanese"_s, u"English"_s, u"Random"_s}));
     QCOMPARE(w.cmbLanguage->currentText(), u"Japanese"_s);
     QCOMPARE(s.LangFolder, u"Japanese"_s);
     QCOMPARE(checkedItems(w.mnuLanguage), QStringList{u"mnuJapanese"_s});
@@ -174,7 +172,7 @@ void TestSettingsWindow::saveRestartRestore()
     d->chkLangSet[28]->setChecked(true);
     d->txtLanFolder[28]->setText(u"Last"_s);
     d->Combo1[28]->setEditText(u"Th"_s);
-    d->txtLanFolder[4]->setText(u"Kor2"_s); // a disabled slot's folder
+    d->txtLanFolder[4]->setText(u"Kor2"_s);   // a disabled slot's folder
     d->txtLanFolder[15]->setText(u"*Star"_s); // a value line that begins with "*"
     d->cmdOK->click();
     w.languages().slotItem(9)->trigger();
@@ -274,15 +272,14 @@ void TestSettingsWindow::currentLanguageKey_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("item");
-    QTest::newRow("Random") << languageSettings(threeLanguages, u"User00"_s) << QString() << u"User00"_s
-                            << u"Random"_s << u"mnuUser00"_s;
+    QTest::newRow("Random") << languageSettings(threeLanguages, u"User00"_s) << QString() << u"User00"_s << u"Random"_s
+                            << u"mnuUser00"_s;
     QTest::newRow("no caption equals it") << languageSettings(threeLanguages, u"English"_s) << u"Klingon"_s
                                           << u"Programer"_s << u"Programer"_s << u"mnuProgramer"_s;
     QTest::newRow("same folder: German before Korean")
         << languageSettings({{u"Germ"_s, u"En"_s, u"Shared"_s}, {u"Kore"_s, u"Da"_s, u"Shared"_s}}, u"Korean"_s)
         << QString() << u"German"_s << u"Shared"_s << u"mnuGerman"_s;
-    QTest::newRow("disabled slot") << QByteArray() << u"Italian"_s << u"Italian"_s << u"Italian"_s
-                                   << u"mnuItalian"_s;
+    QTest::newRow("disabled slot") << QByteArray() << u"Italian"_s << u"Italian"_s << u"Italian"_s << u"mnuItalian"_s;
     QTest::newRow("user slot") << languageSettings({{u"Us20"_s, u"Ch"_s, u"Zh"_s}}, u"User20"_s) << QString()
                                << u"User20"_s << u"Zh"_s << u"mnuUser20"_s;
 }

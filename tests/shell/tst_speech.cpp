@@ -34,9 +34,8 @@ QStringList playLog(const QString &path)
 }
 
 // Programer, Japanese and English enabled with their own types; "Random" is the fourth line of the combo.
-const QList<SlotOn> threeLanguages{{u"Prog"_s, u"Ja"_s, u"Programer"_s},
-                                   {u"Japa"_s, u"Ja"_s, u"Japanese"_s},
-                                   {u"Engl"_s, u"En"_s, u"English"_s}};
+const QList<SlotOn> threeLanguages{
+    {u"Prog"_s, u"Ja"_s, u"Programer"_s}, {u"Japa"_s, u"Ja"_s, u"Japanese"_s}, {u"Engl"_s, u"En"_s, u"English"_s}};
 
 } // namespace
 
@@ -73,8 +72,7 @@ void TestSpeech::timeButtonSpeaksByType_data()
     QTest::addColumn<QTime>("time");
     QTest::addColumn<QStringList>("clips");
     QTest::newRow("Ja 7:05") << u"Ja"_s << QTime(7, 5, 30) << in(u"Voice"_s, {u"07h.wav"_s, u"05m.wav"_s});
-    QTest::newRow("En 7:05") << u"En"_s << QTime(7, 5, 30)
-                             << in(u"Voice"_s, {u"07h.wav"_s, u"0.wav"_s, u"05m.wav"_s});
+    QTest::newRow("En 7:05") << u"En"_s << QTime(7, 5, 30) << in(u"Voice"_s, {u"07h.wav"_s, u"0.wav"_s, u"05m.wav"_s});
     QTest::newRow("En midnight") << u"En"_s << QTime(0, 0, 30) << in(u"Voice"_s, {u"12h.wav"_s, u"oclock.wav"_s});
     QTest::newRow("Da 7:25") << u"Da"_s << QTime(7, 25, 30)
                              << in(u"Voice"_s, {u"05m.wav"_s, u"20.wav"_s, u"oclock.wav"_s, u"07.wav"_s});
@@ -308,10 +306,8 @@ void TestSpeech::alarmTimeSpeaksBoxText_data()
     QTest::newRow("En 7:05") << u"En"_s << u"7:05"_s << en705;
     QTest::newRow("En 07:05") << u"En"_s << u"07:05"_s << en705;
     QTest::newRow("En 07:30") << u"En"_s << u"07:30"_s << in(u"Voice"_s, {u"07h.wav"_s, u"30.wav"_s, u"00m.wav"_s});
-    QTest::newRow("En 00:00 is hour 12") << u"En"_s << u"00:00"_s
-                                         << in(u"Voice"_s, {u"12h.wav"_s, u"oclock.wav"_s});
-    QTest::newRow("En 18:45") << u"En"_s << u"18:45"_s
-                              << in(u"Voice"_s, {u"06h.wav"_s, u"40.wav"_s, u"05m.wav"_s});
+    QTest::newRow("En 00:00 is hour 12") << u"En"_s << u"00:00"_s << in(u"Voice"_s, {u"12h.wav"_s, u"oclock.wav"_s});
+    QTest::newRow("En 18:45") << u"En"_s << u"18:45"_s << in(u"Voice"_s, {u"06h.wav"_s, u"40.wav"_s, u"05m.wav"_s});
     QTest::newRow("Ge 18:45") << u"Ge"_s << u"18:45"_s
                               << in(u"Voice"_s, {u"06.wav"_s, u"oclock.wav"_s, u"05m.wav"_s, u"40.wav"_s});
     QTest::newRow("Ja 12:30") << u"Ja"_s << u"12:30"_s << in(u"Voice"_s, {u"12h.wav"_s, u"30.wav"_s, u"00m.wav"_s});

@@ -30,9 +30,8 @@ QByteArray voiceOfType(const QString &type)
     return languageSettings({{u"Prog"_s, type, u"Voice"_s}}, u"Programer"_s);
 }
 
-const QList<SlotOn> threeLanguages{{u"Prog"_s, u"Ja"_s, u"Programer"_s},
-                                   {u"Japa"_s, u"Ja"_s, u"Japanese"_s},
-                                   {u"Engl"_s, u"En"_s, u"English"_s}};
+const QList<SlotOn> threeLanguages{
+    {u"Prog"_s, u"Ja"_s, u"Programer"_s}, {u"Japa"_s, u"Ja"_s, u"Japanese"_s}, {u"Engl"_s, u"En"_s, u"English"_s}};
 
 // Message boxes that let the test look at the window while a question is open, then answer Cancel.
 class LookingBoxes final : public MessageBoxes
@@ -262,8 +261,7 @@ void TestVoiceTests::stepDeviceOperations()
     f.device.log.clear();
     w.tmrTest_Timer();
     QCOMPARE(f.device.log, (QStringList{u"Wait=False"_s, u"Notify=True"_s, u"Notify=True"_s, u"Notify=True"_s,
-                                        u"FileName=Voice\\05m.wav"_s, u"OPEN"_s, u"PLAY"_s, u"STOP"_s,
-                                        u"CLOSE"_s}));
+                                        u"FileName=Voice\\05m.wav"_s, u"OPEN"_s, u"PLAY"_s, u"STOP"_s, u"CLOSE"_s}));
     // The minute preset is the marker text in all three slots; "Ja" at 05 writes only slot 3.
     QCOMPARE(w.state().WavPath1, u"TEST"_s);
     QCOMPARE(w.state().WavPath2, u"TEST"_s);
@@ -292,7 +290,7 @@ void TestVoiceTests::minuteStepKeepsHourText()
     f.boxes.answers = {MessageBoxes::No, MessageBoxes::Cancel};
     w.mnuMin->trigger();
     QCOMPARE(w.state().HourText, u"12"_s); // the interactive one does
-    QCOMPARE(f.device.played.size(), 2); // only the 7:05 announcement; No and Cancel speak nothing
+    QCOMPARE(f.device.played.size(), 2);   // only the 7:05 announcement; No and Cancel speak nothing
     w.Timer2->stop();
 }
 
@@ -435,8 +433,7 @@ void TestVoiceTests::randomPerStepAndPerRun()
         firstClips << f.takePlayed().value(0);
         QCOMPARE(w.state().LangFolder, u"Random"_s);
     }
-    QCOMPARE(firstClips,
-             (QStringList{u"Programer\\12h.wav"_s, u"English\\01h.wav"_s, u"Japanese\\02h.wav"_s}));
+    QCOMPARE(firstClips, (QStringList{u"Programer\\12h.wav"_s, u"English\\01h.wav"_s, u"Japanese\\02h.wav"_s}));
     w.cmdStopTest->click();
     w.tmrTest_Timer();
     w.Timer2->stop();
