@@ -1,6 +1,7 @@
 #include "frmNirp.h"
 
 #include "ClickLabel.h"
+#include "ClipDevice.h"
 #include "Clock.h"
 #include "DateCaption.h"
 #include "Languages.h"
@@ -225,7 +226,9 @@ void frmNirp::connectHandlers()
     connect(mnuAnalog, &QAction::triggered, this, &frmNirp::mnuAnalog_Click);
     connect(mnuDigital, &QAction::triggered, this, &frmNirp::mnuDigital_Click);
 
-    connect(mnuInfo, &QAction::triggered, this, &frmNirp::mnuInfo_Click);
+    // Items whose handler holds the thread in a modal box run after the click has returned, so that a
+    // caller through the accessibility interface gets its answer first.
+    connect(mnuInfo, &QAction::triggered, this, &frmNirp::mnuInfo_Click, Qt::QueuedConnection);
     connect(mnuEnd, &QAction::triggered, this, &frmNirp::mnuEnd_Click);
     connect(mnuEndSaveSet, &QAction::triggered, this, &frmNirp::mnuEndSaveSet_Click);
     connect(mnuSaveSet, &QAction::triggered, this, [this] { mnuSaveSet_Click(); });
@@ -236,9 +239,10 @@ void frmNirp::connectHandlers()
     connect(cmdAlarmTime, &QPushButton::clicked, this, &frmNirp::cmdAlarmTime_Click);
     connect(cmdTest, &QPushButton::clicked, this, &frmNirp::cmdTest_Click);
     connect(cmdOpen, &QPushButton::clicked, this, &frmNirp::cmdOpen_Click);
+    connect(m_services.device, &ClipDevice::Done, this, &frmNirp::mmctlWavFile_Done);
     connect(cmdStopTest, &QPushButton::clicked, this, &frmNirp::cmdStopTest_Click);
-    connect(mnuHour, &QAction::triggered, this, &frmNirp::mnuHour_Click);
-    connect(mnuMin, &QAction::triggered, this, &frmNirp::mnuMin_Click);
+    connect(mnuHour, &QAction::triggered, this, &frmNirp::mnuHour_Click, Qt::QueuedConnection);
+    connect(mnuMin, &QAction::triggered, this, &frmNirp::mnuMin_Click, Qt::QueuedConnection);
     connect(mnuHourCont, &QAction::triggered, this, &frmNirp::mnuHourCont_Click);
     connect(mnuMinCont, &QAction::triggered, this, &frmNirp::mnuMinCont_Click);
 

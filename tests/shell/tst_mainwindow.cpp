@@ -270,7 +270,7 @@ void TestMainWindow::aboutBox()
     NirpFixture f;
     frmNirp &w = f.start();
     w.mnuInfo->trigger();
-    QCOMPARE(f.boxes.shown.size(), 1);
+    QTRY_COMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].kind, u"information"_s);
     QCOMPARE(f.boxes.shown[0].title, u"Nirp ver 1.07"_s);
     const QString text = f.boxes.shown[0].text;

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void unknownTypeSpeaksJa_data();
     void unknownTypeSpeaksJa();
     void replayAfterJapanese705();
+    void deviceEventReplays();
     void openButton();
     void alarmTimeSpeaksBoxText_data();
     void alarmTimeSpeaksBoxText();
@@ -266,6 +267,20 @@ void TestSpeech::replayAfterJapanese705()
     // Replay writes no slot.
     QCOMPARE(w.state().WavPath1, u"Japanese\\07h.wav"_s);
     QCOMPARE(w.state().WavPath3, u"Japanese\\05m.wav"_s);
+}
+
+void TestSpeech::deviceEventReplays()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Japa"_s, u"Ja"_s, u"Japanese"_s}}, u"Japanese"_s));
+    f.onlyClipPathsOpen();
+    f.clock.set(QTime(7, 5, 30));
+    w.cmdNowTime->click();
+    f.takePlayed();
+    f.device.log.clear();
+    f.device.raiseDone(1);
+    // The same three calls as "Test"; WavPath2 was never written.
+    QCOMPARE(f.device.played, in(u"Japanese"_s, {u"07h.wav"_s, u"05m.wav"_s}));
 }
 
 void TestSpeech::openButton()

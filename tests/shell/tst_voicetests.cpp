@@ -288,7 +288,7 @@ void TestVoiceTests::minuteStepKeepsHourText()
     w.tmrTest_Timer();
     w.Timer2->stop();
     f.boxes.answers = {MessageBoxes::No, MessageBoxes::Cancel};
-    w.mnuMin->trigger();
+    w.mnuMin_Click();
     QCOMPARE(w.state().HourText, u"12"_s); // the interactive one does
     QCOMPARE(f.device.played.size(), 2);   // only the 7:05 announcement; No and Cancel speak nothing
     w.Timer2->stop();
@@ -344,7 +344,7 @@ void TestVoiceTests::interactiveHourAnswers()
     QList<bool> hidden;
     f.device.onPlay = [&](const QString &) { hidden << w.cmdNowTime->isHidden(); };
     w.Timer2->start();
-    w.mnuHour->trigger();
+    w.mnuHour_Click();
 
     QCOMPARE(f.boxes.shown.size(), boxes);
     for (int k = 0; k < boxes; ++k) {
@@ -368,7 +368,7 @@ void TestVoiceTests::interactiveMinuteTest()
 {
     NirpFixture f;
     frmNirp &w = f.startWith(voiceOfType(u"Da"_s));
-    w.mnuMin->trigger(); // every box answered Yes
+    w.mnuMin_Click(); // every box answered Yes
     QCOMPARE(f.boxes.shown.size(), 59);
     QCOMPARE(f.boxes.shown.first().title, u"Test"_s);
     QCOMPARE(f.boxes.shown.first().text, u"01"_s); // minute 00 is not offered
@@ -395,7 +395,7 @@ void TestVoiceTests::interactiveBoxWithTickStopped()
         timeHidden = w.cmdNowTime->isHidden();
         ticking = w.Timer2->isActive();
     };
-    w.mnuHour->trigger();
+    w.mnuHour_Click();
     QVERIFY(timeHidden);
     QVERIFY(!ticking);
     QVERIFY(!w.cmdNowTime->isHidden());
@@ -410,7 +410,7 @@ void TestVoiceTests::interactiveBoxShowsOldCaptionInAnalog()
     f.tickAt(QTime(10, 10, 29));
     w.mnuAnalog->trigger();
     f.boxes.answers = {MessageBoxes::Yes, MessageBoxes::Cancel};
-    w.mnuHour->trigger();
+    w.mnuHour_Click();
     QCOMPARE(f.boxes.shown.size(), 2);
     QCOMPARE(f.boxes.shown[0].text, u"10:10:29"_s);
     QCOMPARE(f.boxes.shown[1].text, u"10:10:29"_s);
@@ -442,7 +442,7 @@ void TestVoiceTests::randomPerStepAndPerRun()
     f.random.push(0.9);
     f.random.push(0.0);
     f.boxes.answers = {MessageBoxes::Yes, MessageBoxes::Yes, MessageBoxes::Cancel};
-    w.mnuHour->trigger();
+    w.mnuHour_Click();
     QCOMPARE(f.takePlayed(), (QStringList{u"English\\12h.wav"_s, u"English\\oclock.wav"_s, u"English\\01h.wav"_s,
                                           u"English\\oclock.wav"_s}));
     QCOMPARE(w.state().LangFolder, u"Random"_s);
