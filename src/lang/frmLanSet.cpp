@@ -145,13 +145,17 @@ frmLanSet::frmLanSet(QWidget *parent)
     client = new LanSetClient(this);
     client->setObjectName(u"client"_s);
     client->setFixedSize(twipsToPixels(ClientWidthTwips), twipsToPixels(ClientHeightTwips));
+    // The rows are laid out for a small 8-point face; Qt's larger default would cut the tags.
+    QFont rowFont = client->font();
+    rowFont.setPointSizeF(8);
+    client->setFont(rowFont);
     layout->addWidget(client);
 
     // Headers first: later siblings stack above earlier ones, and labels lie behind every other control.
     for (int g = 0; g < 3; ++g) {
         auto *folder = new QLabel(u"Folder"_s, client);
         folder->setObjectName(u"Label1_%1"_s.arg(g));
-        folder->setFont(boldFont(font(), 12));
+        folder->setFont(boldFont(client->font(), 12));
         folder->setFrameStyle(QFrame::Box | QFrame::Plain);
         setTextColour(folder, QColor(128, 255, 255));
         folder->setGeometry(toPixels(Label1Twips(g)));
@@ -159,7 +163,7 @@ frmLanSet::frmLanSet(QWidget *parent)
 
         auto *type = new QLabel(u"type"_s, client);
         type->setObjectName(u"Label2_%1"_s.arg(g));
-        type->setFont(boldFont(font(), 9));
+        type->setFont(boldFont(client->font(), 9));
         type->setFrameStyle(QFrame::Box | QFrame::Plain);
         type->setAlignment(Qt::AlignCenter);
         setTextColour(type, QColor(255, 192, 255));
@@ -196,7 +200,7 @@ frmLanSet::frmLanSet(QWidget *parent)
         Combo1[size_t(i)] = type;
     }
 
-    const QFont buttonFont = boldFont(font(), 12);
+    const QFont buttonFont = boldFont(client->font(), 12);
     cmdOK = new QPushButton(u"O.K."_s, client);
     cmdOK->setObjectName(u"cmdOK"_s);
     cmdCancel = new QPushButton(u"Cancel"_s, client);

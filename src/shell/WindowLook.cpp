@@ -60,6 +60,19 @@ QFont japaneseSansFont(double points, bool bold)
                       points, bold, false);
 }
 
+void shrinkToFit(QLabel *label, double maxPoints)
+{
+    // "Time Interval  30min" is wider than its label at the window's own size; a smaller face keeps it whole.
+    QFont f = label->font();
+    const int room = label->contentsRect().width() - 2;
+    for (double pt = maxPoints; pt >= 5.0; pt -= 0.5) {
+        f.setPointSizeF(pt);
+        if (QFontMetrics(f).horizontalAdvance(label->text()) <= room)
+            break;
+    }
+    label->setFont(f);
+}
+
 void applyWindowLook(frmNirp &w)
 {
     // The controls are laid out for a small 8-point face; Qt's larger default would cut their captions.
@@ -75,6 +88,7 @@ void applyWindowLook(frmNirp &w)
     w.lblAMPM->setFont(japaneseSerifFont(14.25, true, true));
     w.lblAMPM->adjustSize();
     paintLabel(w.lblTimeInterval, white, QColor(0, 0, 128), true, Qt::AlignCenter);
+    shrinkToFit(w.lblTimeInterval, 8);
     paintLabel(w.lblTimeSchedule, white, Qt::black, true, Qt::AlignLeft | Qt::AlignVCenter);
     paintLabel(w.lblAlarmTime, white, QColor(255, 0, 0), true, Qt::AlignCenter);
     w.lblAlarmTime->setWordWrap(true);

@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "HourWindow.h"
 #include "IntervalTable.h"
+#include "WindowLook.h"
 #include "frmNirp.h"
 
 #include <QAction>
@@ -40,6 +41,7 @@ void frmNirp::intervalItem_Click(QAction *item)
         a->setChecked(a == item);
     m_state.IntervalMin = op.intervalMin;
     lblTimeInterval->setText(op.labelText);
+    shrinkToFit(lblTimeInterval, 8);
     // Raises the combo's change when the text differs; that nested run finds the name already in place.
     cmbTimeInt->setEditText(op.comboText);
 }
