@@ -44,6 +44,15 @@ inline QByteArray languageSettings(const QList<SlotOn> &slots, const QString &la
     return iniLines(lines);
 }
 
+// Clip paths in one folder: "Voice", {"07h.wav"} -> {"Voice\\07h.wav"}.
+inline QStringList in(const QString &folder, const QStringList &names)
+{
+    QStringList out;
+    for (const QString &n : names)
+        out << folder + u'\\' + n;
+    return out;
+}
+
 struct NirpFixture
 {
     QTemporaryDir work;

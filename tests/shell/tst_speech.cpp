@@ -18,14 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Paths in one folder: "Voice", {"07h.wav"} -> {"Voice\07h.wav"}.
-QStringList in(const QString &folder, const QStringList &names)
-{
-    QStringList out;
-    for (const QString &n : names)
-        out << folder + u'\\' + n;
-    return out;
-}
 
 // The device log of one PlayWav.
 QStringList playLog(const QString &path)

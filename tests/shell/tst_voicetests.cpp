@@ -16,13 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList in(const QString &folder, const QStringList &names)
-{
-    QStringList out;
-    for (const QString &n : names)
-        out << folder + u'\\' + n;
-    return out;
-}
 
 // One slot, "Voice", of the given type, chosen as the current language.
 QByteArray voiceOfType(const QString &type)
