@@ -47,7 +47,11 @@ public:
     // Silence put ahead of the first clip after the output opens, so that a sink that starts slowly does
     // not swallow the clip's start.
     static constexpr int LeadInFrames = 1024;
-    static constexpr int DefaultIdleReleaseMs = 5000;
+    // The output stays open this long after the last clip: long enough that announcements a minute apart
+    // (the shortest interval, the alarm's repeats, a voice test) share one output, so that nothing is
+    // reopened and a recording sink (SDL's disk driver) keeps one file; short enough to free the device
+    // between hourly announcements.
+    static constexpr int DefaultIdleReleaseMs = 90000;
     // After a failed attempt to open the output, wait this long before trying again.
     static constexpr int RetryOutputMs = 3000;
 
