@@ -44,6 +44,11 @@ inline QByteArray languageSettings(const QList<SlotOn> &slots, const QString &la
     return iniLines(lines);
 }
 
+// Programer, Japanese and English enabled with their own types; "Random" is the fourth line of the combo.
+inline const QList<SlotOn> threeLanguages{{QStringLiteral("Prog"), QStringLiteral("Ja"), QStringLiteral("Programer")},
+                                          {QStringLiteral("Japa"), QStringLiteral("Ja"), QStringLiteral("Japanese")},
+                                          {QStringLiteral("Engl"), QStringLiteral("En"), QStringLiteral("English")}};
+
 // Clip paths in one folder: "Voice", {"07h.wav"} -> {"Voice\\07h.wav"}.
 inline QStringList in(const QString &folder, const QStringList &names)
 {

@@ -67,8 +67,6 @@ frmNirp &restart(NirpFixture &f)
     return f.start();
 }
 
-const QList<SlotOn> threeLanguages{
-    {u"Prog"_s, u"Ja"_s, u"Programer"_s}, {u"Japa"_s, u"Ja"_s, u"Japanese"_s}, {u"Engl"_s, u"En"_s, u"English"_s}};
 
 } // namespace
 

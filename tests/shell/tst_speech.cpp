@@ -25,9 +25,6 @@ QStringList playLog(const QString &path)
     return {u"Notify=True"_s, u"FileName="_s + path, u"OPEN"_s, u"PLAY"_s, u"STOP"_s, u"CLOSE"_s};
 }
 
-// Programer, Japanese and English enabled with their own types; "Random" is the fourth line of the combo.
-const QList<SlotOn> threeLanguages{
-    {u"Prog"_s, u"Ja"_s, u"Programer"_s}, {u"Japa"_s, u"Ja"_s, u"Japanese"_s}, {u"Engl"_s, u"En"_s, u"English"_s}};
 
 } // namespace
 
