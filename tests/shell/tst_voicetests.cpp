@@ -23,9 +23,6 @@ QByteArray voiceOfType(const QString &type)
     return languageSettings({{u"Prog"_s, type, u"Voice"_s}}, u"Programer"_s);
 }
 
-const QList<SlotOn> threeLanguages{
-    {u"Prog"_s, u"Ja"_s, u"Programer"_s}, {u"Japa"_s, u"Ja"_s, u"Japanese"_s}, {u"Engl"_s, u"En"_s, u"English"_s}};
-
 // Message boxes that let the test look at the window while a question is open, then answer Cancel.
 class LookingBoxes final : public MessageBoxes
 {
