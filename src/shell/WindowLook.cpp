@@ -86,7 +86,7 @@ void applyWindowLook(frmNirp &w)
     w.lblTime->setFont(japaneseSerifFont(24, true, true));
     paintLabel(w.lblAMPM, white, blue, true, Qt::AlignLeft | Qt::AlignVCenter);
     w.lblAMPM->setFont(japaneseSerifFont(14.25, true, true));
-    w.lblAMPM->adjustSize();
+    w.lblAMPM->setFixedSize(w.lblAMPM->sizeHint());
     paintLabel(w.lblTimeInterval, white, QColor(0, 0, 128), true, Qt::AlignCenter);
     shrinkToFit(w.lblTimeInterval, 8);
     paintLabel(w.lblTimeSchedule, white, Qt::black, true, Qt::AlignLeft | Qt::AlignVCenter);

@@ -134,7 +134,10 @@ void frmNirp::buildControls()
     lblAMPM = named(new ClickLabel(u"AM/PM"_s, client), u"lblAMPM"_s);
     lblAMPM->move(0, 0);
     lblTime = named(new ClickLabel(u"00:00:00"_s, client), u"lblTime"_s);
-    lblTime->setGeometry(twipsRect(360, 360, 2565, 555));
+    // A label of fixed size posts no layout request to its parent when its text changes: the tick's new
+    // caption every second then costs one repaint and nothing more.
+    lblTime->setFixedSize(twipsRect(360, 360, 2565, 555).size());
+    lblTime->move(twipsRect(360, 360, 0, 0).topLeft());
     lblAlarmTime = named(new ClickLabel(u"alarm OFF"_s, client), u"lblAlarmTime"_s);
     lblAlarmTime->setGeometry(twipsRect(0, 960, 615, 495));
     lblLanguage = named(new ClickLabel(u"language"_s, client), u"lblLanguage"_s);
@@ -301,7 +304,7 @@ void frmNirp::setAMPMCaption(const QString &caption)
     if (lblAMPM->text() == caption)
         return;
     lblAMPM->setText(caption);
-    lblAMPM->adjustSize();
+    lblAMPM->setFixedSize(lblAMPM->sizeHint());
 }
 
 void frmNirp::mnuAnalog_Click()
@@ -382,7 +385,8 @@ void frmNirp::Form_Load()
     setFixedSize(twipsToPixels(WindowWidthTwips), twipsToPixels(WindowHeightTwips));
     const int clientWidth = width();
     const int clientHeight = height() - menuBar()->sizeHint().height();
-    lblTime->setGeometry(0, lblTime->y(), clientWidth, lblTime->height());
+    lblTime->setFixedSize(clientWidth, lblTime->height());
+    lblTime->move(0, lblTime->y());
     fraAlarmSet->setGeometry(0, 0, clientWidth, clientHeight);
 
     m_face = layoutFace(m_state);
@@ -394,5 +398,8 @@ void frmNirp::Form_Load()
     for (QComboBox *c : Combo1)
         appendKeepingText(c, hours);
     readHourWindow();
+    // The window opens with the focus on "Time", its default button. A text field holding the focus would
+    // blink its cursor twice a second, and the idle clock would repaint for it.
+    cmdNowTime->setFocus();
     Timer2->start();
 }

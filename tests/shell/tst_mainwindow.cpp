@@ -98,6 +98,8 @@ void TestMainWindow::stateAfterStartUp()
     QVERIFY(!client.intersects(w.cmdAlarmStop->geometry()));
     QVERIFY(!client.intersects(w.cmdStopTest->geometry()));
     QVERIFY(!w.lblTime->isHidden());
+    // "Time" holds the window's focus, not a blinking text field.
+    QCOMPARE(w.focusWidget(), w.cmdNowTime);
     QVERIFY(w.mnuDigital->isChecked());
     QVERIFY(!w.mnuAnalog->isChecked());
     for (QAction *a : w.mnuTimeAnounce->actions())
@@ -262,6 +264,8 @@ void TestMainWindow::modeSwitches()
     QVERIFY(!w.mnuDigital->isChecked());
     w.mnuDigital->trigger();
     QVERIFY(!w.lblTime->isHidden());
+    // "Time" holds the window's focus, not a blinking text field.
+    QCOMPARE(w.focusWidget(), w.cmdNowTime);
     QVERIFY(w.mnuDigital->isChecked());
 }
 
