@@ -249,7 +249,7 @@ void frmNirp::connectHandlers()
     connect(mnuHourCont, &QAction::triggered, this, &frmNirp::mnuHourCont_Click);
     connect(mnuMinCont, &QAction::triggered, this, &frmNirp::mnuMinCont_Click);
 
-    for (QAction *item : {mnuNothing, mnu0Min, mnu1Min, mnu2Min, mnu5Min, mnu10Min, mnu15Min, mnu30Min})
+    for (QAction *item : intervalMenuItems())
         connect(item, &QAction::triggered, this, [this, item] { intervalItem_Click(item); });
     connect(cmbTimeInt, &QComboBox::editTextChanged, this, &frmNirp::cmbTimeInt_Change);
     connect(cmbTimeInt, &QComboBox::activated, this, &frmNirp::cmbTimeInt_Click);

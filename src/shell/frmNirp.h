@@ -183,6 +183,9 @@ private:
     void announcementCheck(const QString &tickText);
     void alarmCheck(const QString &tickText);
     QAction *intervalItem(const QString &name) const;
+    std::array<QAction *, 8> intervalMenuItems() const;
+    // For the length of one announcement or test step: "Random" becomes a language drawn from the combo.
+    void resolveRandomLanguage();
     void startClipDevice();
     void loadSettingsFile();
     void readHourWindow();

@@ -11,6 +11,8 @@
 #include "frmNirp.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -20,25 +22,28 @@
 
 using namespace Qt::StringLiterals;
 
+static_assert(IntervalCount == 8, "frmNirp::intervalMenuItems lists the eight interval items");
+
+std::array<QAction *, IntervalCount> frmNirp::intervalMenuItems() const
+{
+    // In the interval table's order, so that a table index is an item.
+    return {mnuNothing, mnu0Min, mnu1Min, mnu2Min, mnu5Min, mnu10Min, mnu15Min, mnu30Min};
+}
+
 QAction *frmNirp::intervalItem(const QString &name) const
 {
-    const int index = intervalIndexForComboText(name);
-    const QString menuName = QString::fromUtf16(::intervalItem(index).menuName);
-    for (QAction *a : {mnuNothing, mnu0Min, mnu1Min, mnu2Min, mnu5Min, mnu10Min, mnu15Min, mnu30Min})
-        if (a->objectName() == menuName)
-            return a;
-    return mnuNothing;
+    return intervalMenuItems()[size_t(intervalIndexForComboText(name))];
 }
 
 void frmNirp::intervalItem_Click(QAction *item)
 {
-    const int index = intervalIndexForMenuName(item->objectName());
-    if (index < 0)
+    const auto items = intervalMenuItems();
+    const auto found = std::find(items.begin(), items.end(), item);
+    if (found == items.end())
         return;
-    const IntervalOperation op = intervalOperation(index);
-    const QList<QAction *> items{mnuNothing, mnu0Min, mnu1Min, mnu2Min, mnu5Min, mnu10Min, mnu15Min, mnu30Min};
-    for (QAction *a : items)
-        a->setChecked(a == item);
+    const IntervalOperation op = intervalOperation(int(found - items.begin()));
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i]->setChecked(int(i) == op.checkedIndex);
     m_state.IntervalMin = op.intervalMin;
     lblTimeInterval->setText(op.labelText);
     shrinkToFit(lblTimeInterval, 8);

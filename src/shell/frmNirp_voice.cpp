@@ -37,6 +37,12 @@ QString frmNirp::randomChoice()
     return randomPick(lines, m_services.random->next()).value_or(m_state.LangFolder);
 }
 
+void frmNirp::resolveRandomLanguage()
+{
+    if (m_state.LangFolder == QStringView(RandomText))
+        m_state.LangFolder = randomChoice();
+}
+
 void frmNirp::lookupSlotType()
 {
     const int slot = m_languages->lookupSpeakSlot(m_state.LangFolder);
@@ -52,8 +58,7 @@ void frmNirp::speakCurrentSlots()
 void frmNirp::cmdNowTime_Click()
 {
     const QString remembered = m_state.LangFolder;
-    if (m_state.LangFolder == QLatin1String("Random"))
-        m_state.LangFolder = randomChoice();
+    resolveRandomLanguage();
     cmdNowTime->hide();
     m_services.device->setWait(false);
     m_state.TimeText = FormatTime12(m_state, clockText(m_services.clock->currentTime()));
@@ -75,8 +80,7 @@ void frmNirp::cmdAlarmTime_Click()
         return;
 
     const QString remembered = m_state.LangFolder;
-    if (m_state.LangFolder == QLatin1String("Random"))
-        m_state.LangFolder = randomChoice();
+    resolveRandomLanguage();
     cmdAlarmTime->hide();
     m_services.device->setWait(false);
     m_services.device->setNotify(true);
@@ -155,8 +159,7 @@ void frmNirp::testSpeak(bool minutes)
 void frmNirp::continuousTestStep(bool minutes)
 {
     m_state.SavedLangFolder = m_state.LangFolder;
-    if (m_state.LangFolder == QLatin1String("Random"))
-        m_state.LangFolder = randomChoice();
+    resolveRandomLanguage();
     testStep(m_state.TestCount, minutes, false);
     testSpeak(minutes);
     m_state.LangFolder = m_state.SavedLangFolder;
@@ -213,8 +216,7 @@ void frmNirp::tmrTest_Timer()
 void frmNirp::interactiveTest(bool minutes)
 {
     m_state.SavedLangFolder = m_state.LangFolder;
-    if (m_state.LangFolder == QLatin1String("Random"))
-        m_state.LangFolder = randomChoice();
+    resolveRandomLanguage();
     Timer2->stop();
     const int first = minutes ? 1 : 0;
     const int last = minutes ? 59 : 23;
