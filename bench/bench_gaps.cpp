@@ -225,8 +225,8 @@ RunResult runOnce(const QString &dir, int run)
     int peak = 0;
     for (qint16 v : heard)
         peak = std::max(peak, std::abs(int(v)));
-    result.overlap = double(totalSound) < 3.0 * double(clipFrames) - format.rate / 1000.0
-                     || peak > Amplitude * 32767 * 1.05;
+    result.overlap =
+        double(totalSound) < 3.0 * double(clipFrames) - format.rate / 1000.0 || peak > Amplitude * 32767 * 1.05;
 
     // Each clip's tone in its own middle, in call order.
     size_t cursor = spans.front().begin;
@@ -269,8 +269,8 @@ int main(int argc, char **argv)
         std::printf("run %d: join 1 %.2f ms, join 2 %.2f ms, lead-in %.1f ms, wall %.1f ms for %.0f ms of audio, "
                     "CPU process %.2f %% / waiting thread %.2f %%%s%s\n",
                     run + 1, r.joinMs[0], r.joinMs[1], r.leadInMs, r.wallMs, audioSeconds * 1000,
-                    100 * r.cpuProcess / audioSeconds, 100 * r.cpuThread / audioSeconds,
-                    r.overlap ? ", OVERLAP" : "", r.orderOk ? "" : ", ORDER/CUT PROBLEM");
+                    100 * r.cpuProcess / audioSeconds, 100 * r.cpuThread / audioSeconds, r.overlap ? ", OVERLAP" : "",
+                    r.orderOk ? "" : ", ORDER/CUT PROBLEM");
         joins.insert(joins.end(), r.joinMs.begin(), r.joinMs.end());
         overlap = overlap || r.overlap;
         order = order && r.orderOk;

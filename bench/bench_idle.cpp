@@ -112,8 +112,7 @@ int main(int argc, char **argv)
     const double nCpu = n[0].toDouble() * perMinute, bCpu = b[0].toDouble() * perMinute;
     std::printf("%-28s %14s %14s %16s\n", "", "CPU s/minute", "peak RSS MiB", "start-up CPU s");
     std::printf("%-28s %14.3f %14.1f %16.3f\n", "Nirp (idle clock)", nCpu, n[1].toDouble(), n[2].toDouble());
-    std::printf("%-28s %14.3f %14.1f %16.3f\n", "bare Qt label, 100 ms timer", bCpu, b[1].toDouble(),
-                b[2].toDouble());
+    std::printf("%-28s %14.3f %14.1f %16.3f\n", "bare Qt label, 100 ms timer", bCpu, b[1].toDouble(), b[2].toDouble());
     std::printf("CPU ratio Nirp / bare: %.2f (goal <= 1.2); Nirp peak RSS %.1f MiB (goal < 45)\n",
                 bCpu > 0 ? nCpu / bCpu : 0.0, n[1].toDouble());
     return 0;

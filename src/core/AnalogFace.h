@@ -26,8 +26,8 @@ struct FaceLine
 
 struct FaceGeometry
 {
-    QRect picture;                 // Picture1 in the window, twips
-    FaceCircle dial;               // Shape1
+    QRect picture;                   // Picture1 in the window, twips
+    FaceCircle dial;                 // Shape1
     std::array<FaceCircle, 5> marks; // Shape2(0..3) hour marks, Shape2(4) centre dot
     std::array<FaceLine, 3> hands;   // Line1(0) hour, (1) minute, (2) second
 };

@@ -10,7 +10,13 @@ class MessageBoxes
 {
 public:
     // Answers of the Yes/No/Cancel box, with the numbers the voice tests keep.
-    enum Answer { Yes = 6, No = 7, Cancel = 2, Ok = 1 };
+    enum Answer
+    {
+        Yes = 6,
+        No = 7,
+        Cancel = 2,
+        Ok = 1
+    };
 
     virtual ~MessageBoxes() = default;
     // Information icon and a single OK button. An empty title means the application's own title.

@@ -18,6 +18,15 @@ QString clockText(const QTime &time);
 int clockTextHour(const QString &clockText);
 
 // Pieces cut from a TimeText by position (1-based positions 4-5, 7, 8).
-inline QString hourTextOf(const QString &timeText) { return timeText.mid(3, 2); }
-inline QString minTensOf(const QString &timeText) { return timeText.mid(6, 1); }
-inline QString minOnesOf(const QString &timeText) { return timeText.mid(7, 1); }
+inline QString hourTextOf(const QString &timeText)
+{
+    return timeText.mid(3, 2);
+}
+inline QString minTensOf(const QString &timeText)
+{
+    return timeText.mid(6, 1);
+}
+inline QString minOnesOf(const QString &timeText)
+{
+    return timeText.mid(7, 1);
+}

@@ -19,7 +19,10 @@ struct SlotConst
 inline constexpr int SlotCount = 29;
 
 const std::array<SlotConst, SlotCount> &slotTable();
-inline const SlotConst &slotConst(int index) { return slotTable()[size_t(index)]; }
+inline const SlotConst &slotConst(int index)
+{
+    return slotTable()[size_t(index)];
+}
 
 // Slot indices in the order in which an announcement compares captions with the language folder:
 // Programer, Japanese, English, Korean, Spanish, Italian, German, Chinese, French, User01..User20.

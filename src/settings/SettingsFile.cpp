@@ -17,14 +17,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The interval names in the order in which the writer tests their check marks; "Nothing" when none is marked.
-constexpr std::array<QStringView, 7> intervalWriteOrder{u"1hour", u"1min", u"2min", u"5min",
+constexpr std::array<QStringView, 7> intervalWriteOrder{u"1hour", u"1min",  u"2min", u"5min",
                                                         u"10min", u"15min", u"30min"};
 constexpr QStringView NothingInterval = u"Nothing";
 
 // Slots compared with LangFolder when saving; Random (-1) comes between Italian and User01.
-constexpr std::array<int, SlotCount + 1> languageSaveOrder{0,  1,  2,  3,  4,  5,  6,  7,  8,  -1,
-                                                           9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
-                                                           19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+constexpr std::array<int, SlotCount + 1> languageSaveOrder{0,  1,  2,  3,  4,  5,  6,  7,  8,  -1, 9,  10, 11, 12, 13,
+                                                           14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
 
 // Counting characters as code points, so that a key line ending in a character outside the BMP does not
 // hand half a surrogate pair to the type box.

@@ -55,8 +55,8 @@ QFont japaneseSerifFont(double points, bool bold, bool italic)
 
 QFont japaneseSansFont(double points, bool bold)
 {
-    return designFont({u"MS PGothic"_s, u"MS P Gothic"_s, u"ＭＳ Ｐゴシック"_s, u"Noto Sans CJK JP"_s,
-                       u"IPAPGothic"_s, u"Noto Sans"_s, u"DejaVu Sans"_s, u"sans-serif"_s},
+    return designFont({u"MS PGothic"_s, u"MS P Gothic"_s, u"ＭＳ Ｐゴシック"_s, u"Noto Sans CJK JP"_s, u"IPAPGothic"_s,
+                       u"Noto Sans"_s, u"DejaVu Sans"_s, u"sans-serif"_s},
                       points, bold, false);
 }
 

@@ -3,14 +3,14 @@
 #include "ClickLabel.h"
 #include "ClipDevice.h"
 #include "Clock.h"
+#include "ComboText.h"
 #include "DateCaption.h"
 #include "Languages.h"
-#include "frmLanSet.h"
 #include "MessageBoxes.h"
 #include "TimeText.h"
 #include "Twips.h"
 #include "WindowLook.h"
-#include "ComboText.h"
+#include "frmLanSet.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,8 +30,7 @@ namespace {
 constexpr int WindowWidthTwips = 3400;
 constexpr int WindowHeightTwips = 2700;
 
-template<typename W>
-W *named(W *w, const QString &name)
+template <typename W> W *named(W *w, const QString &name)
 {
     w->setObjectName(name);
     w->setAccessibleDescription(name);
@@ -155,8 +154,8 @@ void frmNirp::buildControls()
     cmdNowTime->setGeometry(twipsRect(0, 1560, 855, 495));
     cmbTimeInt = named(new QComboBox(client), u"cmbTimeInt"_s);
     makeEditableCombo(cmbTimeInt);
-    cmbTimeInt->addItems({u"Nothing"_s, u"1hour"_s, u"1min"_s, u"2min"_s, u"5min"_s, u"10min"_s, u"15min"_s,
-                          u"30min"_s});
+    cmbTimeInt->addItems(
+        {u"Nothing"_s, u"1hour"_s, u"1min"_s, u"2min"_s, u"5min"_s, u"10min"_s, u"15min"_s, u"30min"_s});
     cmbTimeInt->setEditText(u"Combo1"_s);
     cmbTimeInt->setGeometry(twipsRect(960, 1560, 1095, 300));
     setComboAccessibleName(cmbTimeInt, u"Time Interval"_s);

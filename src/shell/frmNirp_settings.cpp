@@ -5,9 +5,9 @@
 #include "ClickLabel.h"
 #include "ClipDevice.h"
 #include "Languages.h"
-#include "frmLanSet.h"
 #include "MessageBoxes.h"
 #include "SettingsFile.h"
+#include "frmLanSet.h"
 #include "frmNirp.h"
 
 #include <QAction>

@@ -8,13 +8,13 @@
 #include "FileDialog.h"
 #include "Grammars.h"
 #include "Languages.h"
-#include "frmLanSet.h"
 #include "MessageBoxes.h"
 #include "PlayWav.h"
 #include "RandomSource.h"
 #include "SlotTable.h"
 #include "TimeText.h"
 #include "Twips.h"
+#include "frmLanSet.h"
 #include "frmNirp.h"
 
 #include <QComboBox>

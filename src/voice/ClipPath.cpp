@@ -28,8 +28,8 @@ QString resolveClipFile(const QString &clipPath)
         if (part == QLatin1String(".") || part == QLatin1String("..")) {
             match = part;
         } else {
-            const QDir::Filters filter = (i + 1 < parts.size() ? QDir::Dirs : QDir::Files) | QDir::NoDotAndDotDot
-                                         | QDir::Hidden | QDir::System;
+            const QDir::Filters filter =
+                (i + 1 < parts.size() ? QDir::Dirs : QDir::Files) | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
             const QStringList entries = dir.entryList(filter, QDir::Name);
             for (const QString &entry : entries) {
                 if (entry.compare(part, Qt::CaseInsensitive) == 0) {

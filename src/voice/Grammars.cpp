@@ -49,15 +49,22 @@ bool marked(const GrammarInput &in)
 }
 
 // The file name pieces shared by several grammars; [hh], [t] and [n] are the texts as given.
+// clang-format off
 QString hourH(const GrammarInput &in) { return in.HourText + u"h.wav"_s; }      // [hh]h.wav
 QString hourPlain(const GrammarInput &in) { return in.HourText + u".wav"_s; }   // [hh].wav
 QString tens0(const GrammarInput &in) { return in.MinTens + u"0.wav"_s; }       // [t]0.wav
 QString onesM(const GrammarInput &in) { return u"0"_s + in.MinOnes + u"m.wav"_s; } // 0[n]m.wav
 QString onesPlain(const GrammarInput &in) { return u"0"_s + in.MinOnes + u".wav"_s; } // 0[n].wav
 QString teenPlain(const GrammarInput &in) { return u"1"_s + in.MinOnes + u".wav"_s; } // 1[n].wav
+// clang-format on
 
 // "Ch", "Th" and "Ta": Ja's scheme, each with one change of its own.
-enum class JaLike { Ch, Th, Ta };
+enum class JaLike
+{
+    Ch,
+    Th,
+    Ta
+};
 
 ClipSteps speakJaLike(const GrammarInput &in, JaLike kind)
 {
@@ -94,7 +101,12 @@ ClipSteps speakJaLike(const GrammarInput &in, JaLike kind)
 }
 
 // "Ru", "Fr" and "It": plain number clips.
-enum class Plain { Ru, Fr, It };
+enum class Plain
+{
+    Ru,
+    Fr,
+    It
+};
 
 ClipSteps speakPlain(const GrammarInput &in, Plain kind)
 {

@@ -51,7 +51,10 @@ ClipSteps SpeakCh(const GrammarInput &in);
 
 // The dispatch table: exact, case-sensitive match of the type; anything else (also "", "ja") is SpeakJa.
 GrammarRoutine grammarFor(const QString &type);
-inline ClipSteps grammarSteps(const QString &type, const GrammarInput &in) { return grammarFor(type)(in); }
+inline ClipSteps grammarSteps(const QString &type, const GrammarInput &in)
+{
+    return grammarFor(type)(in);
+}
 
 // A clip path by the path rule: folder, one backslash, file name.
 inline QString clipPath(const QString &folder, const QString &fileName)

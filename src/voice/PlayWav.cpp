@@ -40,8 +40,8 @@ void PlayWav(ClipDevice &device, const QString &path)
         const Clock::time_point now = Clock::now();
         if (now >= deadline)
             break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)
-                          + std::chrono::milliseconds(1);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) + std::chrono::milliseconds(1);
         std::this_thread::sleep_for(std::min(pollStep(device.remainingMs()), left));
     }
 

@@ -27,7 +27,8 @@ quint32 le32(const char *p)
 bool chunkSizesFit(const QByteArray &bytes)
 {
     const qsizetype size = bytes.size();
-    if (size < 12 || std::memcmp(bytes.constData(), "RIFF", 4) != 0 || std::memcmp(bytes.constData() + 8, "WAVE", 4) != 0)
+    if (size < 12 || std::memcmp(bytes.constData(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.constData() + 8, "WAVE", 4) != 0)
         return true; // not RIFF at all; SDL refuses it on its own
     qsizetype pos = 12;
     while (pos + 8 <= size) {
@@ -130,7 +131,8 @@ void SdlClipDevice::releaseOutput()
             while (queuedBytes() > 0 && !waited.hasExpired(limit))
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             // The last buffer is with the driver now.
-            std::this_thread::sleep_for(std::chrono::milliseconds(bytesToMs(qint64(OutputBufferFrames) * m_format.frameBytes())));
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(bytesToMs(qint64(OutputBufferFrames) * m_format.frameBytes())));
         }
         SDL_CloseAudioDevice(m_output);
         m_output = 0;

@@ -4,6 +4,7 @@
 
 // The complete example file: digital, window 7 to 22, every 30 minutes, Programer, Japanese and English on,
 // Japanese current, alarm on at 07:30.
+// clang-format off
 inline const QByteArray exampleSettingsFile = QByteArrayLiteral(
     "*ClockType\r\n"
     "Digital\r\n"
@@ -79,3 +80,4 @@ inline const QByteArray exampleSettingsFile = QByteArrayLiteral(
     "oN\r\n"
     "*AlmTim\r\n"
     "07:30\r\n");
+// clang-format on

@@ -14,8 +14,8 @@ namespace {
 
 [[noreturn]] void fail(const char *what, const QByteArray &input)
 {
-    std::fprintf(stderr, "settings reader: %s\ninput (%lld bytes, hex): %s\n", what, static_cast<long long>(input.size()),
-                 input.left(512).toHex().constData());
+    std::fprintf(stderr, "settings reader: %s\ninput (%lld bytes, hex): %s\n", what,
+                 static_cast<long long>(input.size()), input.left(512).toHex().constData());
     std::abort();
 }
 

@@ -33,7 +33,10 @@ private:
         lf.replace("\r\n", "\n");
         QByteArray cr = exampleSettingsFile;
         cr.replace("\r\n", "\r");
-        return {exampleSettingsFile, lf, cr, QByteArray(),
+        return {exampleSettingsFile,
+                lf,
+                cr,
+                QByteArray(),
                 "*ProgoN\r\n*\r\n*Langua\r\nUser00\r\n*AlrmoN\r\non\r\n*AlrmoN\r\nON\r\n*AlmTim\r\n7:5\r\n"_ba,
                 "\xef\xbb\xbf*JapaoNJa\r\n\xe6\x97\xa5\xff\r\n*Us20oF\r\n\xf0\x9f\x98\x80\r\n*TimeSc\r\n"_ba};
     }
@@ -49,12 +52,12 @@ void TestSettingsFuzz::mutatedAndRandomInputs()
 {
     // Pieces a mutation inserts: line ends, NUL, broken UTF-8, and fragments of every kind of key and value.
     const QList<QByteArray> pieces{
-        "\r\n"_ba,       "\r"_ba,        "\n"_ba,         QByteArray(1, '\0'), "*"_ba,         "\xff"_ba,
-        "\xe6\x97"_ba,   "\xf0\x9f\x98"_ba, "*ClockType"_ba, "Digital"_ba,     "Analog"_ba,    "*TimeSchedule"_ba,
-        "  Start  End"_ba, " All Day"_ba, "*TimeAStart"_ba, "*TimeAEnd"_ba,     "-5"_ba,        "23.5"_ba,
-        "*TimeInterval"_ba, "1hour"_ba,   "30min"_ba,      "*ProgoN"_ba,       "*Us20oF"_ba,   "*ItaloFF"_ba,
-        "*Langua"_ba,    "User00"_ba,    "User13"_ba,     "Random"_ba,        "*AlrmoN"_ba,   "oN"_ba,
-        "*AlmTim"_ba,    "07:30"_ba,     "Ja"_ba,         "Programer"_ba};
+        "\r\n"_ba,          "\r"_ba,           "\n"_ba,          QByteArray(1, '\0'), "*"_ba,       "\xff"_ba,
+        "\xe6\x97"_ba,      "\xf0\x9f\x98"_ba, "*ClockType"_ba,  "Digital"_ba,        "Analog"_ba,  "*TimeSchedule"_ba,
+        "  Start  End"_ba,  " All Day"_ba,     "*TimeAStart"_ba, "*TimeAEnd"_ba,      "-5"_ba,      "23.5"_ba,
+        "*TimeInterval"_ba, "1hour"_ba,        "30min"_ba,       "*ProgoN"_ba,        "*Us20oF"_ba, "*ItaloFF"_ba,
+        "*Langua"_ba,       "User00"_ba,       "User13"_ba,      "Random"_ba,         "*AlrmoN"_ba, "oN"_ba,
+        "*AlmTim"_ba,       "07:30"_ba,        "Ja"_ba,          "Programer"_ba};
     std::mt19937 rng(20070123u);
     auto below = [&rng](qsizetype n) { return qsizetype(rng() % std::uint32_t(qMax<qsizetype>(n, 1))); };
 

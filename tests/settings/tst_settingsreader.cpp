@@ -30,11 +30,7 @@ private Q_SLOTS:
 private:
     static QByteArray entry(const char *key, const QByteArray &value) { return key + "\r\n"_ba + value + "\r\n"_ba; }
     // A literal with NUL bytes in it, kept whole.
-    template <size_t N>
-    static QByteArray bytes(const char (&s)[N])
-    {
-        return QByteArray(s, N - 1);
-    }
+    template <size_t N> static QByteArray bytes(const char (&s)[N]) { return QByteArray(s, N - 1); }
 };
 
 // Each row: file contents and the exact operations they replay, in order.
@@ -56,16 +52,14 @@ void TestSettingsReader::entries_data()
     for (const char *name : intervals)
         QTest::addRow("interval %s", name)
             << entry("*TimeInterval", name) << QStringList{u"clickIntervalItem(%1)"_s.arg(QLatin1StringView(name))};
-    QTest::newRow("interval unknown") << entry("*TimeInterval", "3min")
-                                      << QStringList{u"clickIntervalItem(Nothing)"_s};
+    QTest::newRow("interval unknown") << entry("*TimeInterval", "3min") << QStringList{u"clickIntervalItem(Nothing)"_s};
     QTest::newRow("interval wrong case") << entry("*TimeInterval", "1Hour")
                                          << QStringList{u"clickIntervalItem(Nothing)"_s};
     QTest::newRow("interval empty") << entry("*TimeInterval", "") << QStringList{u"clickIntervalItem(Nothing)"_s};
 
-    QTest::newRow("schedule in force")
-        << entry("*TimeSchedule", "  Start  End")
-        << QStringList{u"setTimeScheduleCaption(  Start  End)"_s, u"lblTimeSchedule_Click"_s,
-                       u"lblTimeSchedule_Click"_s};
+    QTest::newRow("schedule in force") << entry("*TimeSchedule", "  Start  End")
+                                       << QStringList{u"setTimeScheduleCaption(  Start  End)"_s,
+                                                      u"lblTimeSchedule_Click"_s, u"lblTimeSchedule_Click"_s};
     QTest::newRow("schedule empty value")
         << entry("*TimeSchedule", "")
         << QStringList{u"setTimeScheduleCaption()"_s, u"lblTimeSchedule_Click"_s, u"lblTimeSchedule_Click"_s};
@@ -90,15 +84,15 @@ void TestSettingsReader::entries_data()
     QTest::newRow("slot tag case-sensitive") << entry("*progoNJa", "X") << QStringList{};
     QTest::newRow("slot state case-sensitive") << entry("*ProgONJa", "X") << QStringList{};
     QTest::newRow("value line beginning with *")
-        << entry("*FrenoNFr", "*ClockType") << QStringList{u"EnableLangSlot(6,*ClockType)"_s, u"setSlotTypeText(6,Fr)"_s};
+        << entry("*FrenoNFr", "*ClockType")
+        << QStringList{u"EnableLangSlot(6,*ClockType)"_s, u"setSlotTypeText(6,Fr)"_s};
 
     const struct
     {
         const char *value;
         int item;
-    } languages[] = {{"Programer", 0}, {"Japanese", 1}, {"German", 3},  {"Italian", 8},  {"User01", 9},
-                     {"User20", 28},   {"User00", -1},  {"Random", 0},  {"user00", 0},   {"User21", 0},
-                     {"", 0},          {"English ", 0}};
+    } languages[] = {{"Programer", 0}, {"Japanese", 1}, {"German", 3}, {"Italian", 8}, {"User01", 9}, {"User20", 28},
+                     {"User00", -1},   {"Random", 0},   {"user00", 0}, {"User21", 0},  {"", 0},       {"English ", 0}};
     for (const auto &l : languages)
         QTest::addRow("language '%s'", l.value)
             << entry("*Language", l.value) << QStringList{u"clickLanguageItem(%1)"_s.arg(l.item)};
@@ -110,10 +104,9 @@ void TestSettingsReader::entries_data()
     QTest::newRow("alarm key case-sensitive") << entry("*AlrmON", "oN") << QStringList{};
     QTest::newRow("alarm time") << entry("*AlmTim", "7:30") << QStringList{u"applyAlarmTimeEntry(7:30)"_s};
 
-    QTest::newRow("free text between entries")
-        << "note\r\n\r\n  *indented\r\n"_ba + entry("*ClockType", "Analog") + "more text\r\n"_ba +
-               entry("*AlmTim", "07:30")
-        << QStringList{u"mnuAnalog_Click"_s, u"applyAlarmTimeEntry(07:30)"_s};
+    QTest::newRow("free text between entries") << "note\r\n\r\n  *indented\r\n"_ba + entry("*ClockType", "Analog") +
+                                                      "more text\r\n"_ba + entry("*AlmTim", "07:30")
+                                               << QStringList{u"mnuAnalog_Click"_s, u"applyAlarmTimeEntry(07:30)"_s};
     // The unknown key still takes the next line as its value, so "*ClockType" is consumed and "Analog" skipped.
     QTest::newRow("unknown key consumes its value line")
         << "*Unknown\r\n"_ba + entry("*ClockType", "Analog") << QStringList{};
@@ -147,8 +140,8 @@ void TestSettingsReader::oddInputs_data()
     QTest::newRow("empty file") << QString() << QByteArray() << QStringList{};
     QTest::newRow("key line last, no line end") << QString() << "*ClockType"_ba << QStringList{};
     QTest::newRow("key line last, with line end") << QString() << "*ClockType\r\n"_ba << QStringList{};
-    QTest::newRow("empty last value line") << QString() << "*AlmTim\r\n\r\n"_ba
-                                           << QStringList{u"applyAlarmTimeEntry()"_s};
+    QTest::newRow("empty last value line")
+        << QString() << "*AlmTim\r\n\r\n"_ba << QStringList{u"applyAlarmTimeEntry()"_s};
     QTest::newRow("value without line end") << QString() << "*ClockType\r\nAnalog"_ba << analog;
     QTest::newRow("lone LF") << QString() << "*ClockType\nAnalog\n*AlmTim\n07:30\n"_ba << analogThenTime;
     QTest::newRow("lone CR") << QString() << "*ClockType\rAnalog\r*AlmTim\r07:30\r"_ba << analogThenTime;
@@ -156,12 +149,16 @@ void TestSettingsReader::oddInputs_data()
     // LF CR is two line ends, so the value is the empty line between them.
     QTest::newRow("LF CR") << QString() << "*AlmTim\n\r07:30\r\n"_ba << QStringList{u"applyAlarmTimeEntry()"_s};
     QTest::newRow("CR CR LF") << QString() << "*AlmTim\r\r\n07:30\r\n"_ba << QStringList{u"applyAlarmTimeEntry()"_s};
-    QTest::newRow("NUL in value") << QString() << bytes("*AlmTim\r\n07\0" "30\r\n")
+    QTest::newRow("NUL in value") << QString()
+                                  << bytes("*AlmTim\r\n07\0"
+                                           "30\r\n")
                                   << QStringList{u"applyAlarmTimeEntry(07"_s + QChar(0) + u"30)"_s};
     QTest::newRow("NUL in key") << QString() << bytes("*Clock\0Type\r\nAnalog\r\n") << QStringList{};
     QTest::newRow("NUL before star") << QString() << bytes("\0*ClockType\r\nAnalog\r\n") << QStringList{};
     QTest::newRow("invalid UTF-8 in value")
-        << QString() << "*ProgoNJa\r\n\xff\xfe" "ab\r\n"_ba
+        << QString()
+        << "*ProgoNJa\r\n\xff\xfe"
+           "ab\r\n"_ba
         << QStringList{u"EnableLangSlot(0,\uFFFD\uFFFDab)"_s, u"setSlotTypeText(0,Ja)"_s};
     QTest::newRow("invalid UTF-8 in tail") << QString() << "*ProgoNJ\xff\r\nX\r\n"_ba
                                            << QStringList{u"EnableLangSlot(0,X)"_s, u"setSlotTypeText(0,J\uFFFD)"_s};
@@ -279,10 +276,10 @@ void TestSettingsReader::alarmEntries_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("alarmTime");
 
-    QTest::newRow("switch then time") << entry("*AlrmoN", "oN") + entry("*AlmTim", "7:30") << true
-                                      << u"alarm 07:30"_s << u"07:30"_s;
-    QTest::newRow("time then switch") << entry("*AlmTim", "7:30") + entry("*AlrmoN", "ON") << true
-                                      << u"alarm 07:30"_s << u"07:30"_s;
+    QTest::newRow("switch then time") << entry("*AlrmoN", "oN") + entry("*AlmTim", "7:30") << true << u"alarm 07:30"_s
+                                      << u"07:30"_s;
+    QTest::newRow("time then switch") << entry("*AlmTim", "7:30") + entry("*AlrmoN", "ON") << true << u"alarm 07:30"_s
+                                      << u"07:30"_s;
     QTest::newRow("two oN toggle back") << entry("*AlrmoN", "oN") + entry("*AlrmoN", "on") + entry("*AlmTim", "07:30")
                                         << false << u"alarm OFF"_s << u"07:30"_s;
     QTest::newRow("off stays off") << entry("*AlrmoN", "oFF") + entry("*AlmTim", "07:30") << false << u"alarm OFF"_s

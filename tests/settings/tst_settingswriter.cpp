@@ -53,7 +53,8 @@ void TestSettingsWriter::startUpState()
     QByteArray expected = "*ClockType\r\nDigital\r\n*TimeSchedule\r\n  Start  End\r\n*TimeAStart\r\n6\r\n"
                           "*TimeAEnd\r\n18\r\n*TimeInterval\r\nNothing\r\n"_ba;
     for (const SlotConst &c : slotTable())
-        expected += "*" + QString::fromUtf16(c.tag).toUtf8() + "oFF\r\n" + QString::fromUtf16(c.folder).toUtf8() + "\r\n";
+        expected +=
+            "*" + QString::fromUtf16(c.tag).toUtf8() + "oFF\r\n" + QString::fromUtf16(c.folder).toUtf8() + "\r\n";
     expected += "*Language\r\nProgramer\r\n*AlrmoN\r\noFF\r\n*AlmTim\r\n\r\n"_ba;
     const QByteArray written = settingsFileBytes(host);
     QCOMPARE(written, expected);
@@ -135,10 +136,14 @@ void TestSettingsWriter::slotLines_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QByteArray>("keyLine");
     QTest::addColumn<QByteArray>("valueLine");
-    QTest::newRow("enabled: caption and type") << 0 << true << u"Ja"_s << "*ProgoNJa"_ba << "caption"_ba;
-    QTest::newRow("enabled: type written in full") << 28 << true << u"Jax"_s << "*Us20oNJax"_ba << "caption"_ba;
-    QTest::newRow("enabled: empty type") << 6 << true << QString() << "*FrenoN"_ba << "caption"_ba;
-    QTest::newRow("disabled: dialog folder") << 11 << false << u"Th"_s << "*Us03oFF"_ba << "dialog"_ba;
+    QTest::newRow("enabled: caption and type") << 0 << true << u"Ja"_s << "*ProgoNJa"_ba
+                                               << "caption"_ba;
+    QTest::newRow("enabled: type written in full") << 28 << true << u"Jax"_s << "*Us20oNJax"_ba
+                                                   << "caption"_ba;
+    QTest::newRow("enabled: empty type") << 6 << true << QString() << "*FrenoN"_ba
+                                         << "caption"_ba;
+    QTest::newRow("disabled: dialog folder") << 11 << false << u"Th"_s << "*Us03oFF"_ba
+                                             << "dialog"_ba;
 }
 
 void TestSettingsWriter::slotLines()

@@ -87,9 +87,9 @@ void TestMainWindow::stateAfterStartUp()
     QCOMPARE(w.cmbLanguage->itemText(0), u"Random"_s);
     QCOMPARE(w.cmbLanguage->currentText(), QString());
     // Hidden controls exist with their handlers; the two "Stop" buttons lie outside the shrunken window.
-    for (QWidget *hidden : {static_cast<QWidget *>(w.Picture1), static_cast<QWidget *>(w.fraAlarmSet),
-                            static_cast<QWidget *>(w.cmdTest), static_cast<QWidget *>(w.cmdOpen),
-                            static_cast<QWidget *>(w.cmdAlarmTest)})
+    for (QWidget *hidden :
+         {static_cast<QWidget *>(w.Picture1), static_cast<QWidget *>(w.fraAlarmSet), static_cast<QWidget *>(w.cmdTest),
+          static_cast<QWidget *>(w.cmdOpen), static_cast<QWidget *>(w.cmdAlarmTest)})
         QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
     // The two "Stop" buttons are hidden, and lie outside the shrunken window until they are needed.
     const QRect client = w.centralWidget()->rect();
@@ -120,10 +120,9 @@ void TestMainWindow::menuTree()
             out << (a->isSeparator() ? u"-"_s : a->text());
         return out;
     };
-    QCOMPARE(captions(w.mnuFile), (QStringList{u"Language Set"_s, u"Save Setting"_s, u"Info."_s, u"-"_s,
-                                               u"End(Save Setting)"_s, u"End"_s}));
-    QCOMPARE(captions(w.mnuSetting),
-             (QStringList{u"Time Announce Interval"_s, u"Alarm"_s, u"Test"_s, u"Type"_s}));
+    QCOMPARE(captions(w.mnuFile),
+             (QStringList{u"Language Set"_s, u"Save Setting"_s, u"Info."_s, u"-"_s, u"End(Save Setting)"_s, u"End"_s}));
+    QCOMPARE(captions(w.mnuSetting), (QStringList{u"Time Announce Interval"_s, u"Alarm"_s, u"Test"_s, u"Type"_s}));
     QCOMPARE(captions(w.mnuTimeAnounce), (QStringList{u"Nothing"_s, u"1hour"_s, u"1min"_s, u"2min"_s, u"5min"_s,
                                                       u"10min"_s, u"15min"_s, u"30min"_s}));
     QCOMPARE(captions(w.mnuAlamSet), (QStringList{u"AlarmON"_s, u"Time"_s}));

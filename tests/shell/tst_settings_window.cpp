@@ -67,7 +67,6 @@ frmNirp &restart(NirpFixture &f)
     return f.start();
 }
 
-
 } // namespace
 
 class TestSettingsWindow : public QObject

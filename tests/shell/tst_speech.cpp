@@ -18,13 +18,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 // The device log of one PlayWav.
 QStringList playLog(const QString &path)
 {
     return {u"Notify=True"_s, u"FileName="_s + path, u"OPEN"_s, u"PLAY"_s, u"STOP"_s, u"CLOSE"_s};
 }
-
 
 } // namespace
 

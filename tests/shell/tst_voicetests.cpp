@@ -16,7 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 // One slot, "Voice", of the given type, chosen as the current language.
 QByteArray voiceOfType(const QString &type)
 {

@@ -1,7 +1,7 @@
 #include "ClipNames.h"
 #include "Grammars.h"
-#include "WordTables.h"
 #include "Voices.h"
+#include "WordTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +32,10 @@ void writeTestWav(const QString &path, const QList<qint16> &samples, int rate = 
 {
     QByteArray b;
     auto put16 = [&b](quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
-    auto put32 = [&](quint32 v) { put16(quint16(v & 0xffff)); put16(quint16(v >> 16)); };
+    auto put32 = [&](quint32 v) {
+        put16(quint16(v & 0xffff));
+        put16(quint16(v >> 16));
+    };
     const quint32 data = quint32(samples.size() * 2);
     b.append("RIFF");
     put32(36 + data);
@@ -92,10 +95,9 @@ private Q_SLOTS:
         const Run r = runTool({u"list"_s});
         QCOMPARE(r.exitCode, 0);
         const QStringList expected{
-            u"en\tEn\tEnglish\t2"_s,   u"ja\tJa\tJapanese\t1"_s, u"de\tGe\tGerman\t3"_s,
-            u"ko\tJa\tKorean\t4"_s,    u"zh\tCh\tChinese\t5"_s,  u"fr\tFr\tFrench\t6"_s,
-            u"es\tSp\tSpanish\t7"_s,   u"it\tIt\tItalian\t8"_s,  u"da\tDa\tDanish\t9"_s,
-            u"ru\tRu\tRussian\t10"_s,  u"th\tTh\tThai\t11"_s,    u"zh-ta\tTa\tChineseTa\t12"_s,
+            u"en\tEn\tEnglish\t2"_s, u"ja\tJa\tJapanese\t1"_s, u"de\tGe\tGerman\t3"_s,  u"ko\tJa\tKorean\t4"_s,
+            u"zh\tCh\tChinese\t5"_s, u"fr\tFr\tFrench\t6"_s,   u"es\tSp\tSpanish\t7"_s, u"it\tIt\tItalian\t8"_s,
+            u"da\tDa\tDanish\t9"_s,  u"ru\tRu\tRussian\t10"_s, u"th\tTh\tThai\t11"_s,   u"zh-ta\tTa\tChineseTa\t12"_s,
         };
         QCOMPARE(lines(r.out), expected);
     }

@@ -177,9 +177,7 @@ void TestAnnounce::presetsThenGrammar()
     QFETCH(QString, clips);
     QFETCH(QString, slots);
 
-    const auto path = [](const QString &name) {
-        return name == u"TEST" ? name : u"Voice\\"_s + name + u".wav"_s;
-    };
+    const auto path = [](const QString &name) { return name == u"TEST" ? name : u"Voice\\"_s + name + u".wav"_s; };
 
     NirpState state;
     state.LangFolder = u"Voice"_s;

@@ -26,7 +26,16 @@ namespace {
 
 // ---- WAV fixtures, written by the test ----
 
-enum class Enc { U8, S16, S24, S32, F32, MuLaw, ALaw };
+enum class Enc
+{
+    U8,
+    S16,
+    S24,
+    S32,
+    F32,
+    MuLaw,
+    ALaw
+};
 
 void put16(QByteArray &b, quint16 v)
 {
@@ -138,7 +147,10 @@ QByteArray toneWav(const Tone &t)
         }
     }
     const quint16 tag = t.enc == Enc::F32 ? 3 : t.enc == Enc::MuLaw ? 7 : t.enc == Enc::ALaw ? 6 : 1;
-    const int bits = t.enc == Enc::S16 ? 16 : t.enc == Enc::S24 ? 24 : (t.enc == Enc::S32 || t.enc == Enc::F32) ? 32 : 8;
+    const int bits = t.enc == Enc::S16                          ? 16
+                     : t.enc == Enc::S24                        ? 24
+                     : (t.enc == Enc::S32 || t.enc == Enc::F32) ? 32
+                                                                : 8;
     QByteArray file = wavHeader(tag, t.channels, t.rate, bits, quint32(data.size()));
     file += data;
     if (data.size() & 1)
@@ -366,8 +378,8 @@ void TestClipPlayer::playWavSteps()
     PlayWav(device, u"English\\07h.wav"_s);
     PlayWav(device, u"English\\99h.wav"_s);
     const QStringList steps{u"OPEN"_s, u"PLAY"_s, u"STOP"_s, u"CLOSE"_s};
-    const QStringList expected = QStringList{u"Notify=True"_s, u"FileName=English\\07h.wav"_s} + steps
-                                 + QStringList{u"Notify=True"_s, u"FileName=English\\99h.wav"_s} + steps;
+    const QStringList expected = QStringList{u"Notify=True"_s, u"FileName=English\\07h.wav"_s} + steps +
+                                 QStringList{u"Notify=True"_s, u"FileName=English\\99h.wav"_s} + steps;
     QCOMPARE(device.log, expected);
     QCOMPARE(device.played, QStringList{u"English\\07h.wav"_s});
     QCOMPARE(device.skipped, QStringList{u"English\\99h.wav"_s});
@@ -426,7 +438,8 @@ void TestClipPlayer::clipsFollowInOrder()
     // (two allowed here for a busy machine).
     const double spanMs = (spans.back().second - spans.front().first) * 1000.0 / r.rate;
     const double bufferMs = SdlClipDevice::OutputBufferFrames * 1000.0 / r.rate;
-    QVERIFY2(spanMs - heardMs <= 2 * 2 * bufferMs, qPrintable(u"%1 ms of silence at the joins"_s.arg(spanMs - heardMs)));
+    QVERIFY2(spanMs - heardMs <= 2 * 2 * bufferMs,
+             qPrintable(u"%1 ms of silence at the joins"_s.arg(spanMs - heardMs)));
 }
 
 void TestClipPlayer::missingClipIsSkipped()
@@ -465,7 +478,8 @@ void TestClipPlayer::malformedClipsAreSkipped_data()
     QTest::newRow("truncated data") << good.left(good.size() - 101) << false;
     QTest::newRow("absurd data size") << patched(40, 0xfffffff0u) << false;
     QTest::newRow("absurd fmt size") << patched(16, 0x7ffffff0u) << false;
-    QTest::newRow("absurd RIFF size and data size") << patched(4, 0xfffffff0u).replace(40, 4, "\xf0\xff\xff\xff") << false;
+    QTest::newRow("absurd RIFF size and data size")
+        << patched(4, 0xfffffff0u).replace(40, 4, "\xf0\xff\xff\xff") << false;
     QTest::newRow("zero channels") << patched16(22, 0) << false;
     QTest::newRow("200 channels") << patched16(22, 200) << false;
     QTest::newRow("unsupported format tag") << patched16(20, 0x55) << false;

@@ -49,9 +49,8 @@ QString fileName(const QString &path)
 
 void row(const char *type, const char *hhmm, const char *caption, const char *steps)
 {
-    QTest::addRow("%s %s %s", type, hhmm, caption)
-        << QString::fromLatin1(type) << QString::fromLatin1(hhmm) << QString::fromLatin1(caption)
-        << QString::fromLatin1(steps);
+    QTest::addRow("%s %s %s", type, hhmm, caption) << QString::fromLatin1(type) << QString::fromLatin1(hhmm)
+                                                   << QString::fromLatin1(caption) << QString::fromLatin1(steps);
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 
 #include "ClipNames.h"
 #include "Grammars.h"
-#include "WordTables.h"
 #include "SlotTable.h"
 #include "Synth.h"
 #include "WavIo.h"
+#include "WordTables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,8 +74,8 @@ bool makeLanguage(Synth &synth, const Language &lang, const QString &folder, con
 int listLanguages(QTextStream &out)
 {
     for (const Language &l : languages()) {
-        out << QString::fromUtf16(l.id) << u'\t' << QString::fromUtf16(l.type) << u'\t'
-            << QString::fromUtf16(l.folder) << u'\t' << l.slot << u'\n';
+        out << QString::fromUtf16(l.id) << u'\t' << QString::fromUtf16(l.type) << u'\t' << QString::fromUtf16(l.folder)
+            << u'\t' << l.slot << u'\n';
     }
     out.flush();
     return ExitOk;
@@ -155,8 +155,8 @@ int sayTime(const QString &id, const QString &time, QTextStream &out, QTextStrea
     }
     const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
     const QString mm = QString::number(t.minute()).rightJustified(2, u'0');
-    const GrammarInput in{QString::fromUtf16(lang->folder), QString::number(h12).rightJustified(2, u'0'),
-                          mm.left(1), mm.right(1), t.hour() < 12 ? u"AM"_s : u"PM"_s};
+    const GrammarInput in{QString::fromUtf16(lang->folder), QString::number(h12).rightJustified(2, u'0'), mm.left(1),
+                          mm.right(1), t.hour() < 12 ? u"AM"_s : u"PM"_s};
     for (const ClipStep &step : grammarSteps(QString::fromUtf16(lang->type), in)) {
         const QString name = step.path.value_or(QString()).section(u'\\', -1);
         QString text = u"?"_s;

@@ -19,7 +19,7 @@ inline constexpr int MaxPauseMs = 100;
 
 // Exit statuses of the commands.
 inline constexpr int ExitOk = 0;
-inline constexpr int ExitBad = 1;   // a check found bad clips, or making a clip failed
+inline constexpr int ExitBad = 1; // a check found bad clips, or making a clip failed
 inline constexpr int ExitUsage = 2;
 
 class Synth;

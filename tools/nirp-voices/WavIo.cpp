@@ -38,13 +38,13 @@ bool writeWav(const QString &path, const Samples &samples, int sampleRate, QStri
     bytes.append("RIFF");
     put32(bytes, 36 + dataBytes);
     bytes.append("WAVEfmt ");
-    put32(bytes, 16);                    // fmt chunk size
-    put16(bytes, 1);                     // PCM
-    put16(bytes, 1);                     // mono
+    put32(bytes, 16); // fmt chunk size
+    put16(bytes, 1);  // PCM
+    put16(bytes, 1);  // mono
     put32(bytes, quint32(sampleRate));
     put32(bytes, quint32(sampleRate) * 2); // bytes per second
-    put16(bytes, 2);                     // block align
-    put16(bytes, 16);                    // bits per sample
+    put16(bytes, 2);                       // block align
+    put16(bytes, 16);                      // bits per sample
     bytes.append("data");
     put32(bytes, dataBytes);
     for (std::int16_t s : samples)
@@ -77,8 +77,8 @@ ClipInfo inspectWav(const QString &path, int loudThreshold)
 
     // Measure on signed 16-bit samples whatever the stored format; the channel count is kept.
     SDL_AudioCVT cvt;
-    const int need = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels,
-                                       spec.freq);
+    const int need =
+        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq);
     if (need < 0) {
         info.error = QString::fromUtf8(SDL_GetError());
         return info;

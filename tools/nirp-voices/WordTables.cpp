@@ -11,6 +11,7 @@ namespace {
 
 // "En": seven | oh | five, seven | fifteen, seven | twenty | five, seven | o'clock.
 // 00m.wav follows a tens clip only (7:20 = twenty + 00m), where English says nothing: a pause.
+// clang-format off
 constexpr std::array enWords{
     Word{u"01h.wav", u"one"},     Word{u"02h.wav", u"two"},       Word{u"03h.wav", u"three"},
     Word{u"04h.wav", u"four"},    Word{u"05h.wav", u"five"},      Word{u"06h.wav", u"six"},
@@ -230,6 +231,7 @@ constexpr std::array<Language, 12> table{{
     {u"th", u"Th", u"Thai", 11, "th", thWords},
     {u"zh-ta", u"Ta", u"ChineseTa", 12, "cmn-latn-pinyin", taWords},
 }};
+// clang-format on
 
 } // namespace
 
