@@ -4,9 +4,9 @@
 //   bench_idle [seconds]        (default 60; QT_QPA_PLATFORM=offscreen works)
 
 #include "Clock.h"
-#include "FileDialog.h"
-#include "MessageBoxes.h"
 #include "RandomSource.h"
+#include "ScriptedFileDialog.h"
+#include "ScriptedMessageBoxes.h"
 #include "SdlClipDevice.h"
 #include "frmNirp.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <random>
 
 // A uniform generator of numbers in [0, 1). The clock's own generator starts from a fixed seed, so every run
@@ -24,23 +23,4 @@ public:
 
 private:
     std::mt19937_64 m_engine{20070123u};
-};
-
-// Hands out the numbers it was given, then 0.
-class ScriptedRandom final : public RandomSource
-{
-public:
-    explicit ScriptedRandom(std::deque<double> values = {}) : m_values(std::move(values)) {}
-    void push(double v) { m_values.push_back(v); }
-    double next() override
-    {
-        if (m_values.empty())
-            return 0.0;
-        const double v = m_values.front();
-        m_values.pop_front();
-        return v;
-    }
-
-private:
-    std::deque<double> m_values;
 };

@@ -1,6 +1,7 @@
+#include "ComboLines.h"
 #include "Languages.h"
-#include "MessageBoxes.h"
 #include "NirpState.h"
+#include "ScriptedMessageBoxes.h"
 #include "frmLanSet.h"
 
 #include <QAction>
@@ -34,14 +35,6 @@ struct Fixture
             lang.EnableLangSlot(slots[i], folders[i]);
         lang.AddRandomEntry(u"Random"_s);
         lang.fillTypeLists();
-    }
-
-    QStringList comboLines() const
-    {
-        QStringList lines;
-        for (int i = 0; i < combo.count(); ++i)
-            lines.append(combo.itemText(i));
-        return lines;
     }
 
     // What the menu shows: captions of the items whose own flag says visible, "-" for a separator.
@@ -168,7 +161,7 @@ void TestLanguages::startUp()
     f.startUp(slots, folders);
 
     QCOMPARE(f.shownMenu(), menu);
-    QCOMPARE(f.comboLines(), lines);
+    QCOMPARE(comboLines(&f.combo), lines);
     for (int i = 0; i < SlotCount; ++i)
         QCOMPARE(f.lang.slotItem(i)->isEnabled(), f.lang.slotItem(i)->isVisible());
     for (qsizetype i = 0; i < slots.size(); ++i) {
@@ -203,7 +196,7 @@ void TestLanguages::hideAllLeavesRandomAndMarks()
     QCOMPARE(f.shownMenu(), (QStringList{u"-"_s, u"Random"_s}));
     QCOMPARE(f.checkedItems(), QStringList{u"mnuEnglish"_s});
     QCOMPARE(f.state.LangFolder, u"English"_s);
-    QCOMPARE(f.comboLines(), QStringList{u"Random"_s});
+    QCOMPARE(comboLines(&f.combo), QStringList{u"Random"_s});
 }
 
 void TestLanguages::typeListsFilledOnceInOrder()
@@ -255,7 +248,7 @@ void TestLanguages::menuClick()
     QFETCH(QString, caption);
     Fixture f;
     f.startUp({0, 1, 2, 9}, {u"Programer"_s, u"Japanese"_s, u"English"_s, QString()});
-    const QStringList lines = f.comboLines();
+    const QStringList lines = comboLines(&f.combo);
 
     for (int index : clicks) {
         // Through the action, as the menu does: a checkable action toggles itself before it reports.
@@ -269,7 +262,7 @@ void TestLanguages::menuClick()
     QCOMPARE(f.checkedItems(), QStringList{itemName(clicks.last())});
     QCOMPARE(f.state.LangFolder, caption);
     QCOMPARE(f.combo.currentText(), caption);
-    QCOMPARE(f.comboLines(), lines);
+    QCOMPARE(comboLines(&f.combo), lines);
 }
 
 void TestLanguages::comboTypingLetterByLetter()
@@ -298,7 +291,7 @@ void TestLanguages::comboTypingLetterByLetter()
     f.type(edit, u"lish"_s);
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(f.state.LangFolder, u"English"_s);
-    QCOMPARE(f.comboLines(), (QStringList{u"English"_s, u"French"_s, u"Random"_s}));
+    QCOMPARE(comboLines(&f.combo), (QStringList{u"English"_s, u"French"_s, u"Random"_s}));
     QCOMPARE(f.checkedItems(), QStringList{u"mnuFrench"_s});
 }
 
@@ -392,7 +385,7 @@ void TestLanguages::applyListsCheckedFoldersInIndexOrder()
 
     QVERIFY(f.dlg.isHidden());
     QVERIFY(f.boxes.shown.isEmpty());
-    QCOMPARE(f.comboLines(), (QStringList{u"Programer"_s, u"Japanese"_s, u"English"_s, u"Mine"_s, u"Random"_s}));
+    QCOMPARE(comboLines(&f.combo), (QStringList{u"Programer"_s, u"Japanese"_s, u"English"_s, u"Mine"_s, u"Random"_s}));
     QCOMPARE(f.shownMenu(), (QStringList{u"Programer"_s, u"Japanese"_s, u"English"_s, u"Mine"_s, u"-"_s, u"Random"_s}));
     QCOMPARE(f.state.LangFolder, u"Random"_s);
     QCOMPARE(f.combo.currentText(), u"Random"_s);
@@ -419,7 +412,7 @@ void TestLanguages::applyWithNoneChecked()
     QVERIFY(f.dlg.chkLangSet[0]->isChecked());
     QVERIFY(f.lang.slotItem(0)->isEnabled());
     QCOMPARE(f.shownMenu(), (QStringList{u"Prog2"_s, u"-"_s, u"Random"_s}));
-    QCOMPARE(f.comboLines(), (QStringList{u"Prog2"_s, u"Random"_s}));
+    QCOMPARE(comboLines(&f.combo), (QStringList{u"Prog2"_s, u"Random"_s}));
     QCOMPARE(f.state.LangFolder, u"English"_s);
     QCOMPARE(f.combo.currentText(), u"English"_s);
 }
@@ -437,7 +430,7 @@ void TestLanguages::applyRenamingCurrentSlot()
     QCOMPARE(f.lang.slotItem(2)->text(), u"British"_s);
     QCOMPARE(f.state.LangFolder, u"English"_s);
     QCOMPARE(f.combo.currentText(), u"English"_s);
-    QCOMPARE(f.comboLines(), (QStringList{u"Japanese"_s, u"British"_s, u"Random"_s}));
+    QCOMPARE(comboLines(&f.combo), (QStringList{u"Japanese"_s, u"British"_s, u"Random"_s}));
     QCOMPARE(f.checkedItems(), QStringList{u"mnuEnglish"_s});
     // Rebuilding the list is silent; only setting the text back raises the change, once.
     QCOMPARE(changes.size(), 1);
@@ -461,7 +454,7 @@ void TestLanguages::applyDisablingCurrentSlot()
     QCOMPARE(item->text(), u"English"_s);
     QCOMPARE(f.state.LangFolder, u"English"_s);
     QCOMPARE(f.combo.currentText(), u"English"_s);
-    QCOMPARE(f.comboLines(), (QStringList{u"Japanese"_s, u"Random"_s}));
+    QCOMPARE(comboLines(&f.combo), (QStringList{u"Japanese"_s, u"Random"_s}));
     QCOMPARE(f.lang.lookupSpeakSlot(u"English"_s), 2);
 }
 
@@ -477,7 +470,7 @@ void TestLanguages::applyCheckedEmptyFolder()
     QVERIFY(f.lang.slotItem(9)->isVisible());
     QCOMPARE(f.lang.slotItem(9)->text(), QString());
     QCOMPARE(f.shownMenu(), (QStringList{u"English"_s, QString(), u"-"_s, u"Random"_s}));
-    QCOMPARE(f.comboLines(), (QStringList{u"English"_s, QString(), u"Random"_s}));
+    QCOMPARE(comboLines(&f.combo), (QStringList{u"English"_s, QString(), u"Random"_s}));
     // A typed language that is in no list comes through Apply unchanged.
     QCOMPARE(f.state.LangFolder, u"typed"_s);
     QCOMPARE(f.combo.currentText(), u"typed"_s);
@@ -514,7 +507,7 @@ void TestLanguages::hidePathsKeepPendingEdits()
     QCOMPARE(f.lang.slotDialogFolder(6), u"Français"_s);
     QCOMPARE(f.lang.slotTypeText(6), u"Fr"_s);
     QCOMPARE(f.shownMenu(), (QStringList{u"English"_s, u"French"_s, u"-"_s, u"Random"_s}));
-    QCOMPARE(f.comboLines(), (QStringList{u"English"_s, u"French"_s, u"Random"_s}));
+    QCOMPARE(comboLines(&f.combo), (QStringList{u"English"_s, u"French"_s, u"Random"_s}));
 
     // The next opening takes the committed copy again, for enabled slots.
     f.lang.mnuLangSet_Click();
@@ -539,7 +532,7 @@ void TestLanguages::disabledFolderEditSurvivesUntilOK()
     f.lang.cmdOK_Click();
     QVERIFY(f.lang.slotItem(3)->isVisible());
     QCOMPARE(f.lang.slotItem(3)->text(), u"Deutsch"_s);
-    QCOMPARE(f.comboLines(), (QStringList{u"English"_s, u"Deutsch"_s, u"Random"_s}));
+    QCOMPARE(comboLines(&f.combo), (QStringList{u"English"_s, u"Deutsch"_s, u"Random"_s}));
 }
 
 void TestLanguages::typeEditInForceAtOnce()

@@ -1,4 +1,6 @@
 // The desktop component as installed: layout, and the names that tie the files together.
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,14 +15,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString appId = u"io.github.nirp.Nirp"_s;
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
 
 // Keys of the [Desktop Entry] group; localised keys are kept with their [locale] suffix.
 QHash<QString, QString> desktopEntry(const QString &path)

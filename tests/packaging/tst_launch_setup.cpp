@@ -1,4 +1,6 @@
 // The launcher with the real nirp-voices: a first start prepares the folder, a second keeps the user's settings.
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,14 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
 
 // Stands in for the clock: records the folder it was started in.
 const QByteArray fakeClock = "#!/bin/sh\npwd > \"$NIRP_FAKE_LOG\"\n";

@@ -1,4 +1,6 @@
 // nirp-launch, run against fake nirp and nirp-voices scripts that log where and how they were started.
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,31 +45,12 @@ QByteArray fakeScript(const QByteArray &label, bool voices)
     return s;
 }
 
-void writeFile(const QString &path, const QByteArray &data, bool executable = false)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(f.write(data), data.size());
-    f.close();
-    if (executable)
-        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
 void placeFakes(const QString &dir, const QByteArray &label, bool clock = true, bool voices = true)
 {
     if (clock)
-        writeFile(dir + u"/nirp"_s, fakeScript(label, false), true);
+        QVERIFY(writeFile(dir + u"/nirp"_s, fakeScript(label, false), true));
     if (voices)
-        writeFile(dir + u"/nirp-voices"_s, fakeScript(label, true), true);
+        QVERIFY(writeFile(dir + u"/nirp-voices"_s, fakeScript(label, true), true));
 }
 
 struct Call
@@ -236,7 +219,7 @@ void TestLauncher::firstAndSecondRun()
 
         if (run == 1) {
             QCOMPARE(readFile(dir + u"/nirp01.ini"_s), QByteArray("*ClockType\r\nDigital\r\n"));
-            writeFile(dir + u"/nirp01.ini"_s, userIni);
+            QVERIFY(writeFile(dir + u"/nirp01.ini"_s, userIni));
         }
     }
     QCOMPARE(readFile(dir + u"/nirp01.ini"_s), userIni);
@@ -365,7 +348,7 @@ void TestLauncher::failures()
     QVERIFY(QDir().mkpath(homeDir));
     QProcessEnvironment env = box.env(home == u"none"_s ? QString() : homeDir);
     if (home == u"file"_s) {
-        writeFile(box.root() + u"/plain file"_s, "x");
+        QVERIFY(writeFile(box.root() + u"/plain file"_s, "x"));
         env.insert(u"XDG_DATA_HOME"_s, box.root() + u"/plain file"_s);
     }
     if (setupFails)

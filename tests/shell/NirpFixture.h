@@ -3,10 +3,10 @@
 // A main window wired to test doubles, started in a working folder of its own.
 
 #include "ClipRecordingDevice.h"
-#include "Clock.h"
-#include "FileDialog.h"
-#include "MessageBoxes.h"
-#include "RandomSource.h"
+#include "MockClock.h"
+#include "ScriptedFileDialog.h"
+#include "ScriptedMessageBoxes.h"
+#include "ScriptedRandom.h"
 #include "frmNirp.h"
 
 #include <QDir>

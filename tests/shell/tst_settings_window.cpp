@@ -1,8 +1,9 @@
 // The settings file through the real main window: start-up restores what the file holds, "Save Setting" writes
 // the window's state, and a new window started in the same folder comes back to the state that was saved.
 
-#include "../settings/ExampleFile.h"
 #include "ClickLabel.h"
+#include "ComboLines.h"
+#include "ExampleFile.h"
 #include "Languages.h"
 #include "NirpFixture.h"
 #include "frmLanSet.h"
@@ -25,14 +26,6 @@ void typeInto(QComboBox *box, const QString &text)
 {
     box->lineEdit()->clear();
     QTest::keyClicks(box->lineEdit(), text);
-}
-
-QStringList comboLines(const QComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
 }
 
 QStringList checkedItems(const QMenu *menu)

@@ -1,5 +1,6 @@
 // `nirp-voices setup DIR`, run as the launcher runs it: a first start's folder, repeated starts, repairs.
 #include "ClipNames.h"
+#include "TestFiles.h"
 #include "Voices.h"
 #include "WavIo.h"
 #include "WordTables.h"
@@ -108,20 +109,6 @@ oFF
 *AlmTim
 07:00
 )"_s;
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // One entry of a folder tree as the file system shows it: the link target, the bytes of a file, and the
 // modification time in nanoseconds (a folder's changes whenever an entry is created, renamed or removed in it).

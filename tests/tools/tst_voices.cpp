@@ -1,5 +1,7 @@
 #include "ClipNames.h"
 #include "Grammars.h"
+#include "TestFiles.h"
+#include "TestWav.h"
 #include "Voices.h"
 #include "WordTables.h"
 
@@ -30,30 +32,7 @@ QStringList lines(const QString &text)
 // A mono 16-bit WAV with the given samples, written by hand so that the checker meets a file it did not make.
 void writeTestWav(const QString &path, const QList<qint16> &samples, int rate = 22050)
 {
-    QByteArray b;
-    auto put16 = [&b](quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
-    auto put32 = [&](quint32 v) {
-        put16(quint16(v & 0xffff));
-        put16(quint16(v >> 16));
-    };
-    const quint32 data = quint32(samples.size() * 2);
-    b.append("RIFF");
-    put32(36 + data);
-    b.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(quint32(rate));
-    put32(quint32(rate * 2));
-    put16(2);
-    put16(16);
-    b.append("data");
-    put32(data);
-    for (qint16 s : samples)
-        put16(quint16(s));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(b), b.size());
+    QVERIFY(writeFile(path, monoPcm16Wav(samples, rate)));
 }
 
 QSet<QString> wavFilesIn(const QString &folder)

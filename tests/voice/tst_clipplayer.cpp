@@ -2,6 +2,8 @@
 #include "ClipRecordingDevice.h"
 #include "PlayWav.h"
 #include "SdlClipDevice.h"
+#include "TestFiles.h"
+#include "TestWav.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,16 +38,6 @@ enum class Enc
     MuLaw,
     ALaw
 };
-
-void put16(QByteArray &b, quint16 v)
-{
-    b.append(char(v & 0xff)).append(char(v >> 8));
-}
-void put32(QByteArray &b, quint32 v)
-{
-    put16(b, quint16(v & 0xffff));
-    put16(b, quint16(v >> 16));
-}
 
 quint8 muLaw(double x)
 {
@@ -88,25 +80,6 @@ struct Tone
 };
 
 constexpr double Amplitude = 0.4;
-
-QByteArray wavHeader(quint16 tag, int channels, int rate, int bits, quint32 dataBytes)
-{
-    QByteArray b;
-    const int blockAlign = channels * bits / 8;
-    b.append("RIFF");
-    put32(b, 36 + dataBytes + (dataBytes & 1));
-    b.append("WAVEfmt ");
-    put32(b, 16);
-    put16(b, tag);
-    put16(b, quint16(channels));
-    put32(b, quint32(rate));
-    put32(b, quint32(rate * blockAlign));
-    put16(b, quint16(blockAlign));
-    put16(b, quint16(bits));
-    b.append("data");
-    put32(b, dataBytes);
-    return b;
-}
 
 QByteArray toneWav(const Tone &t)
 {
@@ -156,12 +129,6 @@ QByteArray toneWav(const Tone &t)
     if (data.size() & 1)
         file.append('\0');
     return file;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // ---- reading back what the disk driver recorded ----

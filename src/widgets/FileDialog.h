@@ -19,17 +19,3 @@ class QtFileDialog final : public FileDialog
 public:
     QString getOpenFileName(QWidget *parent, const QStringList &filters, int selected) override;
 };
-
-class ScriptedFileDialog final : public FileDialog
-{
-public:
-    QString answer;
-    QStringList lastFilters;
-    QString lastSelectedFilter;
-    QString getOpenFileName(QWidget *, const QStringList &filters, int selected) override
-    {
-        lastFilters = filters;
-        lastSelectedFilter = filters.value(selected - 1);
-        return answer;
-    }
-};

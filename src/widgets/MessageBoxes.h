@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
 class QWidget;
@@ -33,32 +32,4 @@ public:
     void information(QWidget *parent, const QString &title, const QString &text) override;
     void warning(QWidget *parent, const QString &title, const QString &text) override;
     Answer question(QWidget *parent, const QString &title, const QString &text) override;
-};
-
-// Records every box and answers questions from a list set in advance (Yes when the list runs out).
-class ScriptedMessageBoxes final : public MessageBoxes
-{
-public:
-    struct Shown
-    {
-        QString kind;
-        QString title;
-        QString text;
-    };
-    QList<Shown> shown;
-    QList<Answer> answers;
-
-    void information(QWidget *, const QString &title, const QString &text) override
-    {
-        shown.append({QStringLiteral("information"), title, text});
-    }
-    void warning(QWidget *, const QString &title, const QString &text) override
-    {
-        shown.append({QStringLiteral("warning"), title, text});
-    }
-    Answer question(QWidget *, const QString &title, const QString &text) override
-    {
-        shown.append({QStringLiteral("question"), title, text});
-        return answers.isEmpty() ? Yes : answers.takeFirst();
-    }
 };
