@@ -1,9 +1,7 @@
 #include "SdlClipDevice.h"
 
+#include "ClipDecoder.h"
 #include "ClipPath.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <SDL.h>
 
@@ -15,38 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-quint32 le32(const char *p)
+void setAudioHints()
 {
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
-}
-
-// SDL's loader allocates whatever a chunk header claims before it notices that the bytes are not there, so
-// a few bytes claiming 4 GiB would cost a 4 GiB allocation. Refuse any top-level chunk that claims more than
-// the file holds; SDL does all the real reading.
-bool chunkSizesFit(const QByteArray &bytes)
-{
-    const qsizetype size = bytes.size();
-    if (size < 12 || std::memcmp(bytes.constData(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.constData() + 8, "WAVE", 4) != 0)
-        return true; // not RIFF at all; SDL refuses it on its own
-    qsizetype pos = 12;
-    while (pos + 8 <= size) {
-        const quint32 length = le32(bytes.constData() + pos + 4);
-        if (qint64(length) > qint64(size - pos - 8))
-            return false;
-        pos += 8 + qsizetype(length) + qsizetype(length & 1);
-    }
-    return true;
-}
-
-void setStrictWaveHints()
-{
-    // The chunk walk stops at the RIFF size; truncated data is an error rather than a partial clip; a fact
-    // chunk may shorten a clip but never lengthen it. Override, so the environment cannot loosen them.
-    SDL_SetHintWithPriority(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force", SDL_HINT_OVERRIDE);
-    SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "strict", SDL_HINT_OVERRIDE);
-    SDL_SetHintWithPriority(SDL_HINT_WAVE_FACT_CHUNK, "truncate", SDL_HINT_OVERRIDE);
     // Qt owns the process; SDL must not take SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Nirp");
@@ -84,7 +52,7 @@ bool SdlClipDevice::ensureOutput()
         return false;
 
     if (!m_sdlAudio) {
-        setStrictWaveHints();
+        setAudioHints();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             m_sinceFailure.start();
             return false;
@@ -143,53 +111,19 @@ void SdlClipDevice::releaseOutput()
 
 bool SdlClipDevice::loadClip()
 {
-    const QString host = resolveClipFile(fileName());
-    const QFileInfo info(host);
-    if (host.isEmpty() || !info.isFile() || info.size() <= 0 || info.size() > MaxClipFileBytes)
+    const DecodeResult decoded = decodeClipFile(resolveClipFile(fileName()));
+    if (!decoded.ok())
         return false;
-    QFile file(host);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.read(MaxClipFileBytes + 1);
-    if (bytes.isEmpty() || bytes.size() > MaxClipFileBytes || !chunkSizesFit(bytes))
-        return false;
+    // An empty clip opens, and plays nothing.
+    if (decoded.clip.empty())
+        return true;
     if (!ensureOutput())
         return false;
-
-    SDL_RWops *rw = SDL_RWFromConstMem(bytes.constData(), int(bytes.size()));
-    if (rw == nullptr)
+    PcmResult pcm = convertClip(decoded.clip, m_format.rate, m_format.channels);
+    if (!pcm.ok())
         return false;
-    SDL_AudioSpec spec;
-    SDL_zero(spec);
-    Uint8 *buf = nullptr;
-    Uint32 len = 0;
-    if (SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len) == nullptr)
-        return false;
-
-    // SDL_AudioCVT over the whole clip: SDL 2.26's SDL_AudioStream loses frames when resampling large puts.
-    bool ok = false;
-    SDL_AudioCVT cvt;
-    const int built = spec.channels > 0 && spec.freq >= 1000 && spec.freq <= 384000
-                          ? SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                              Uint8(m_format.channels), m_format.rate)
-                          : -1;
-    if (built == 0) {
-        m_pcm = QByteArray(reinterpret_cast<const char *>(buf), qsizetype(len));
-        ok = true;
-    } else if (built > 0 && qint64(len) * cvt.len_mult <= MaxClipPcmBytes) {
-        m_pcm.resize(qsizetype(len) * cvt.len_mult);
-        std::memcpy(m_pcm.data(), buf, len);
-        cvt.buf = reinterpret_cast<Uint8 *>(m_pcm.data());
-        cvt.len = int(len);
-        if (SDL_ConvertAudio(&cvt) == 0) {
-            m_pcm.truncate(cvt.len_cvt / m_format.frameBytes() * m_format.frameBytes());
-            ok = !m_pcm.isEmpty();
-        }
-    }
-    SDL_FreeWAV(buf);
-    if (!ok)
-        m_pcm.clear();
-    return ok;
+    m_pcm = std::move(pcm.pcm);
+    return true;
 }
 
 void SdlClipDevice::setCommand(const QString &command)

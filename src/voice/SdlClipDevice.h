@@ -21,8 +21,8 @@
 // States: closed (524) -OPEN-> open (525; stays 524 when the file or the output failed) -PLAY-> playing (526)
 // -queue drained or STOP-> open (525) -CLOSE-> closed (524).
 //
-// Bad input never plays and never blocks: missing or unreadable files, directories, empty files, files over
-// MaxClipFileBytes, and anything SDL's loader refuses under strict settings. Without any usable output the
+// Clips are read by the clip decoder (ClipDecoder.h): whatever it refuses never plays and never blocks; a clip
+// with an empty data chunk opens and plays nothing. Without any usable output the
 // device never reads 526.
 class SdlClipDevice final : public ClipDevice
 {
@@ -36,9 +36,6 @@ public:
         int frameBytes() const { return channels * bytesPerSample; }
     };
 
-    static constexpr qint64 MaxClipFileBytes = 32 * 1024 * 1024;
-    // Limit on the memory for converting one clip (SDL's conversion buffer, up to 16 times the decoded clip).
-    static constexpr qint64 MaxClipPcmBytes = 256 * 1024 * 1024;
     static constexpr int OutputRate = 48000;
     static constexpr int OutputChannels = 2;
     // Frames per device buffer: the most silence a join can gain, about 11 ms.

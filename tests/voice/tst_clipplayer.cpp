@@ -26,111 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// ---- WAV fixtures, written by the test ----
-
-enum class Enc
-{
-    U8,
-    S16,
-    S24,
-    S32,
-    F32,
-    MuLaw,
-    ALaw
-};
-
-quint8 muLaw(double x)
-{
-    // G.711 mu-law of a 14-bit magnitude.
-    int s = int(std::lround(std::clamp(x, -1.0, 1.0) * 8158.0));
-    const int sign = s < 0 ? 0x80 : 0;
-    s = std::min(std::abs(s), 8158) + 33;
-    int exp = 7;
-    for (int mask = 0x1000; (s & mask) == 0 && exp > 0; mask >>= 1)
-        --exp;
-    const int mant = (s >> (exp + 1)) & 0x0f;
-    return quint8(~(sign | exp << 4 | mant));
-}
-
-quint8 aLaw(double x)
-{
-    int s = int(std::lround(std::clamp(x, -1.0, 1.0) * 4095.0));
-    const int sign = s >= 0 ? 0x80 : 0;
-    s = std::min(std::abs(s), 4095);
-    int exp = 0;
-    int mant;
-    if (s < 32) {
-        mant = s >> 1;
-    } else {
-        exp = 1;
-        for (int v = s >> 5; v > 1; v >>= 1)
-            ++exp;
-        mant = (s >> exp) & 0x0f;
-    }
-    return quint8((sign | exp << 4 | mant) ^ 0x55);
-}
-
-struct Tone
-{
-    double hz = 440;
-    int ms = 150;
-    int rate = 44100;
-    int channels = 1;
-    Enc enc = Enc::S16;
-};
-
-constexpr double Amplitude = 0.4;
-
-QByteArray toneWav(const Tone &t)
-{
-    const int frames = t.rate * t.ms / 1000;
-    QByteArray data;
-    for (int i = 0; i < frames; ++i) {
-        const double x = Amplitude * std::sin(2 * std::numbers::pi * t.hz * i / t.rate);
-        for (int c = 0; c < t.channels; ++c) {
-            switch (t.enc) {
-            case Enc::U8:
-                data.append(char(quint8(128 + std::lround(x * 127))));
-                break;
-            case Enc::S16:
-                put16(data, quint16(qint16(std::lround(x * 32767))));
-                break;
-            case Enc::S24: {
-                const qint32 v = qint32(std::lround(x * 8388607));
-                data.append(char(v & 0xff)).append(char((v >> 8) & 0xff)).append(char((v >> 16) & 0xff));
-                break;
-            }
-            case Enc::S32:
-                put32(data, quint32(qint32(std::lround(x * 2147483647.0))));
-                break;
-            case Enc::F32: {
-                const float f = float(x);
-                quint32 u;
-                std::memcpy(&u, &f, 4);
-                put32(data, u);
-                break;
-            }
-            case Enc::MuLaw:
-                data.append(char(muLaw(x)));
-                break;
-            case Enc::ALaw:
-                data.append(char(aLaw(x)));
-                break;
-            }
-        }
-    }
-    const quint16 tag = t.enc == Enc::F32 ? 3 : t.enc == Enc::MuLaw ? 7 : t.enc == Enc::ALaw ? 6 : 1;
-    const int bits = t.enc == Enc::S16                          ? 16
-                     : t.enc == Enc::S24                        ? 24
-                     : (t.enc == Enc::S32 || t.enc == Enc::F32) ? 32
-                                                                : 8;
-    QByteArray file = wavHeader(tag, t.channels, t.rate, bits, quint32(data.size()));
-    file += data;
-    if (data.size() & 1)
-        file.append('\0');
-    return file;
-}
-
 // ---- reading back what the disk driver recorded ----
 
 struct Recording
@@ -287,6 +182,7 @@ private Q_SLOTS:
     void stalledDeviceGivesUp();
     void clipsFollowInOrder();
     void missingClipIsSkipped();
+    void emptyClipPlaysNothing();
     void malformedClipsAreSkipped_data();
     void malformedClipsAreSkipped();
     void formatsFollowEachOther();
@@ -421,38 +317,46 @@ void TestClipPlayer::missingClipIsSkipped()
     QCOMPARE(toneSequence(out.read(), {440, 880}), (QList<double>{440, 880}));
 }
 
+void TestClipPlayer::emptyClipPlaysNothing()
+{
+    DiskOutput out;
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 120}));
+    const QString empty = out.clip(u"empty.wav"_s, emptyDataWav());
+    const QString b = out.clip(u"b.wav"_s, toneWav({880, 120}));
+    PlayWav(*out.device, a);
+    SdlClipDevice &device = *out.device;
+    device.setFileName(empty);
+    device.setCommand(u"OPEN"_s);
+    QCOMPARE(device.Mode(), ClipDevice::ModeStopped);
+    device.setCommand(u"PLAY"_s);
+    QCOMPARE(device.Mode(), ClipDevice::ModeStopped);
+    device.setCommand(u"STOP"_s);
+    device.setCommand(u"CLOSE"_s);
+    PlayWav(device, empty);
+    PlayWav(device, b);
+    QCOMPARE(toneSequence(out.read(), {440, 880}), (QList<double>{440, 880}));
+}
+
 void TestClipPlayer::malformedClipsAreSkipped_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("directory");
     const QByteArray good = toneWav({440, 50});
-    auto patched = [&](int at, quint32 value) {
-        QByteArray b = good;
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = char((value >> (8 * i)) & 0xff);
-        return b;
-    };
-    auto patched16 = [&](int at, quint16 value) {
-        QByteArray b = good;
-        b[at] = char(value & 0xff);
-        b[at + 1] = char(value >> 8);
-        return b;
-    };
     QTest::newRow("0-byte file") << QByteArray() << false;
     QTest::newRow("directory") << QByteArray() << true;
     QTest::newRow("truncated header") << good.left(30) << false;
     QTest::newRow("header only") << good.left(44) << false;
     QTest::newRow("truncated data") << good.left(good.size() - 101) << false;
-    QTest::newRow("absurd data size") << patched(40, 0xfffffff0u) << false;
-    QTest::newRow("absurd fmt size") << patched(16, 0x7ffffff0u) << false;
+    QTest::newRow("absurd data size") << patched32(good, 40, 0xfffffff0u) << false;
+    QTest::newRow("absurd fmt size") << patched32(good, 16, 0x7ffffff0u) << false;
     QTest::newRow("absurd RIFF size and data size")
-        << patched(4, 0xfffffff0u).replace(40, 4, "\xf0\xff\xff\xff") << false;
-    QTest::newRow("zero channels") << patched16(22, 0) << false;
-    QTest::newRow("200 channels") << patched16(22, 200) << false;
-    QTest::newRow("unsupported format tag") << patched16(20, 0x55) << false;
-    QTest::newRow("zero sample rate") << patched(24, 0) << false;
-    QTest::newRow("sample rate 1 Hz") << patched(24, 1) << false;
-    QTest::newRow("12-bit PCM") << patched16(34, 12) << false;
+        << patched32(good, 4, 0xfffffff0u).replace(40, 4, "\xf0\xff\xff\xff") << false;
+    QTest::newRow("zero channels") << patched16(good, 22, 0) << false;
+    QTest::newRow("200 channels") << patched16(good, 22, 200) << false;
+    QTest::newRow("unsupported format tag") << patched16(good, 20, 0x55) << false;
+    QTest::newRow("zero sample rate") << patched32(good, 24, 0) << false;
+    QTest::newRow("sample rate 1 Hz") << patched32(good, 24, 1) << false;
+    QTest::newRow("12-bit PCM") << patched16(good, 34, 12) << false;
     QTest::newRow("no RIFF") << QByteArray("RIFX").append(good.mid(4)) << false;
     QByteArray noise(4096, '\0');
     QRandomGenerator rng(20070123);

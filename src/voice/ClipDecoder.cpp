@@ -1,0 +1,296 @@
+#include "ClipDecoder.h"
+
+#include <QFile>
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+quint16 le16(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint16(u[0] | u[1] << 8);
+}
+
+quint32 le32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+
+QString fourcc(const char *p)
+{
+    QString s;
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        s += c >= 0x20 && c < 0x7f ? QChar(char16_t(c)) : QChar(u'?');
+    }
+    return s;
+}
+
+void forceStrictHints()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Override, so that the environment cannot loosen them.
+        SDL_SetHintWithPriority(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "strict", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_WAVE_FACT_CHUNK, "truncate", SDL_HINT_OVERRIDE);
+    });
+}
+
+DecodeResult failure(ClipError error, const QString &message)
+{
+    DecodeResult r;
+    r.error = error;
+    r.message = message;
+    return r;
+}
+
+// The format fields of a "fmt " chunk, checked against what SDL decodes and the player converts.
+DecodeResult checkFormat(const char *fmt, quint32 length)
+{
+    if (length < 16)
+        return {}; // SDL names this itself
+    quint16 tag = le16(fmt);
+    const int channels = le16(fmt + 2);
+    const qint64 rate = le32(fmt + 4);
+    const int bits = le16(fmt + 14);
+    if (tag == 0xfffe && length >= 40)
+        tag = le16(fmt + 24); // WAVE_FORMAT_EXTENSIBLE: the sub-format GUID starts with the tag
+    switch (tag) {
+    case 0x0001: // PCM
+        if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+            return failure(ClipError::UnsupportedFormat, u"%1-bit PCM"_s.arg(bits));
+        break;
+    case 0x0003: // IEEE float
+        if (bits != 32)
+            return failure(ClipError::UnsupportedFormat, u"%1-bit floating point"_s.arg(bits));
+        break;
+    case 0x0002: // Microsoft ADPCM
+    case 0x0006: // A-law
+    case 0x0007: // mu-law
+    case 0x0011: // IMA ADPCM
+        break;
+    default:
+        return failure(ClipError::UnsupportedFormat, u"encoding 0x%1"_s.arg(tag, 4, 16, QChar(u'0')));
+    }
+    if (channels < 1 || channels > MaxClipChannels)
+        return failure(ClipError::UnsupportedFormat, u"%1 channels"_s.arg(channels));
+    if (rate < MinClipRate || rate > MaxClipRate)
+        return failure(ClipError::UnsupportedFormat, u"%1 Hz"_s.arg(rate));
+    return {};
+}
+
+// Walks the top-level chunks the way SDL will with the RIFF size forced: from byte 12 to the end the RIFF
+// header gives. No chunk may reach past that end, nor past the end of the file, nor claim more than any clip
+// may hold.
+DecodeResult checkChunks(QByteArrayView bytes)
+{
+    const char *d = bytes.data();
+    const qint64 size = bytes.size();
+    if (size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) {
+        if (size < 12 && size >= 4 && std::memcmp(d, "RIFF", 4) == 0)
+            return failure(ClipError::Truncated, u"the file ends inside the RIFF header (%1 bytes)"_s.arg(size));
+        return {}; // not RIFF WAVE: SDL says so
+    }
+    const qint64 riffEnd = 8 + qint64(le32(d + 4));
+    qint64 pos = 12;
+    while (pos < riffEnd) {
+        if (pos + 8 > size) {
+            if (pos == size)
+                break; // the chunks end where the file does; SDL judges what is missing
+            return failure(ClipError::Truncated, u"the file ends inside a chunk header at byte %1"_s.arg(pos));
+        }
+        if (pos + 8 > riffEnd)
+            break; // stray bytes after the last chunk the RIFF size covers
+        const QString id = fourcc(d + pos);
+        const qint64 length = le32(d + pos + 4);
+        const qint64 end = pos + 8 + length;
+        if (length > MaxClipFileBytes)
+            return failure(ClipError::BadChunkSize, u"chunk \"%1\" claims %2 bytes"_s.arg(id).arg(length));
+        if (end > riffEnd)
+            return failure(
+                ClipError::BadChunkSize,
+                u"chunk \"%1\" claims %2 bytes, past the RIFF end at byte %3"_s.arg(id).arg(length).arg(riffEnd));
+        if (end > size)
+            return failure(ClipError::Truncated,
+                           u"chunk \"%1\" holds %2 of %3 bytes"_s.arg(id).arg(size - pos - 8).arg(length));
+        if (id == u"fmt ") {
+            DecodeResult f = checkFormat(d + pos + 8, quint32(length));
+            if (!f.ok())
+                return f;
+        }
+        pos = end + (length & 1);
+    }
+    return {};
+}
+
+} // namespace
+
+QString clipErrorName(ClipError error)
+{
+    switch (error) {
+    case ClipError::None:
+        return u"ok"_s;
+    case ClipError::Missing:
+        return u"missing"_s;
+    case ClipError::NotRegularFile:
+        return u"not a regular file"_s;
+    case ClipError::Unreadable:
+        return u"unreadable"_s;
+    case ClipError::Empty:
+        return u"empty file"_s;
+    case ClipError::TooLarge:
+        return u"too large"_s;
+    case ClipError::BadChunkSize:
+        return u"bad chunk size"_s;
+    case ClipError::Truncated:
+        return u"cut short"_s;
+    case ClipError::UnsupportedFormat:
+        return u"unsupported format"_s;
+    case ClipError::SdlRefused:
+        return u"refused by SDL"_s;
+    }
+    return u"unknown"_s;
+}
+
+DecodeResult decodeClipBytes(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return failure(ClipError::Empty, u"0 bytes"_s);
+    if (bytes.size() > MaxClipFileBytes)
+        return failure(ClipError::TooLarge, u"%1 bytes, more than %2"_s.arg(bytes.size()).arg(MaxClipFileBytes));
+    DecodeResult result = checkChunks(bytes);
+    if (!result.ok())
+        return result;
+
+    forceStrictHints();
+    SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (rw == nullptr)
+        return failure(ClipError::SdlRefused, QString::fromUtf8(SDL_GetError()));
+    SDL_AudioSpec spec;
+    SDL_zero(spec);
+    Uint8 *buffer = nullptr;
+    Uint32 length = 0;
+    if (SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length) == nullptr)
+        return failure(ClipError::SdlRefused, QString::fromUtf8(SDL_GetError()));
+
+    DecodedClip &clip = result.clip;
+    clip.samples.reset(buffer);
+    clip.format = spec.format;
+    clip.channels = spec.channels;
+    clip.rate = spec.freq;
+    clip.bytes = length;
+    // What SDL decodes from the checked header stays in range; this guards the converter all the same.
+    if (clip.channels < 1 || clip.channels > MaxClipChannels || clip.rate < MinClipRate || clip.rate > MaxClipRate ||
+        clip.frameBytes() <= 0)
+        return failure(ClipError::UnsupportedFormat,
+                       u"%1 channels at %2 Hz after decoding"_s.arg(clip.channels).arg(clip.rate));
+    if (clip.bytes % Uint32(clip.frameBytes()) != 0)
+        clip.bytes -= clip.bytes % Uint32(clip.frameBytes());
+    if (clip.bytes == 0)
+        clip.samples.reset();
+    return result;
+}
+
+DecodeResult decodeClipFile(const QString &hostPath)
+{
+    if (hostPath.isEmpty())
+        return failure(ClipError::Missing, u"no path"_s);
+    const QByteArray name = QFile::encodeName(hostPath);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        const QString why = QString::fromLocal8Bit(std::strerror(e));
+        return failure(e == ENOENT || e == ENOTDIR ? ClipError::Missing : ClipError::Unreadable, why);
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return failure(ClipError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return failure(ClipError::NotRegularFile, S_ISDIR(st.st_mode) ? u"a directory"_s : u"a special file"_s);
+    if (st.st_size == 0)
+        return failure(ClipError::Empty, u"0 bytes"_s);
+    if (st.st_size > MaxClipFileBytes)
+        return failure(ClipError::TooLarge, u"%1 bytes, more than %2"_s.arg(qint64(st.st_size)).arg(MaxClipFileBytes));
+
+    // Exactly what the file holds; a file that shrinks meanwhile gives what is left.
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return failure(ClipError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return decodeClipBytes(bytes);
+}
+
+PcmResult convertClip(const DecodedClip &clip, int rate, int channels)
+{
+    PcmResult out;
+    out.rate = rate;
+    out.channels = channels;
+    if (channels < 1 || channels > MaxClipChannels || rate < MinClipRate || rate > MaxClipRate) {
+        out.error = ClipError::UnsupportedFormat;
+        out.message = u"cannot convert to %1 channels at %2 Hz"_s.arg(channels).arg(rate);
+        return out;
+    }
+    if (clip.empty())
+        return out;
+    SDL_AudioCVT cvt;
+    // SDL_AudioCVT over the whole clip: SDL 2.26's SDL_AudioStream loses frames when resampling large puts.
+    const int built =
+        SDL_BuildAudioCVT(&cvt, clip.format, Uint8(clip.channels), clip.rate, AUDIO_S16SYS, Uint8(channels), rate);
+    if (built < 0) {
+        out.error = ClipError::UnsupportedFormat;
+        out.message = QString::fromUtf8(SDL_GetError());
+        return out;
+    }
+    const qint64 need = qint64(clip.bytes) * qMax(1, cvt.len_mult);
+    if (need > MaxPcmBytes) {
+        out.error = ClipError::TooLarge;
+        out.message = u"converting needs %1 bytes, more than %2"_s.arg(need).arg(MaxPcmBytes);
+        return out;
+    }
+    out.pcm.resize(qsizetype(need));
+    std::memcpy(out.pcm.data(), clip.samples.get(), clip.bytes);
+    if (built == 0) {
+        out.pcm.truncate(qsizetype(clip.bytes));
+    } else {
+        cvt.buf = reinterpret_cast<Uint8 *>(out.pcm.data());
+        cvt.len = int(clip.bytes);
+        if (SDL_ConvertAudio(&cvt) != 0) {
+            out.error = ClipError::SdlRefused;
+            out.message = QString::fromUtf8(SDL_GetError());
+            out.pcm.clear();
+            return out;
+        }
+        out.pcm.truncate(qsizetype(cvt.len_cvt));
+    }
+    const qsizetype frame = 2 * channels;
+    out.pcm.truncate(out.pcm.size() / frame * frame);
+    return out;
+}
