@@ -52,6 +52,15 @@ const std::array<int, SlotCount> &speakLookupOrder()
     return lookup;
 }
 
+int lookupSlot(const QString &folder, const std::function<QString(int slot)> &captionOf)
+{
+    for (int slot : lookup) {
+        if (captionOf(slot) == folder)
+            return slot;
+    }
+    return -1;
+}
+
 const std::array<const char16_t *, 11> &grammarTypes()
 {
     return types;

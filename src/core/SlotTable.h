@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 // The fixed constants of the 29 language slots.
 struct SlotConst
@@ -27,6 +28,10 @@ inline const SlotConst &slotConst(int index)
 // Slot indices in the order in which an announcement compares captions with the language folder:
 // Programer, Japanese, English, Korean, Spanish, Italian, German, Chinese, French, User01..User20.
 const std::array<int, SlotCount> &speakLookupOrder();
+
+// The slot whose folder caption equals folder (exact, case-sensitive), searched in speakLookupOrder();
+// -1 when none matches. captionOf(i) gives the caption of slot i's language menu item.
+int lookupSlot(const QString &folder, const std::function<QString(int slot)> &captionOf);
 
 // The eleven grammar types, in the order the type boxes list them.
 const std::array<const char16_t *, 11> &grammarTypes();

@@ -1,22 +1,9 @@
 #include "TimeText.h"
 
+#include "AsciiDigits.h"
 #include "NirpState.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-bool isDigits(QStringView s)
-{
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
-} // namespace
 
 int clockTextHour(const QString &text)
 {
@@ -24,9 +11,9 @@ int clockTextHour(const QString &text)
     const QStringList parts = text.split(u':');
     if (parts.size() != 3)
         return -1;
-    if (parts[0].size() < 1 || parts[0].size() > 2 || !isDigits(parts[0]))
+    if (parts[0].size() < 1 || parts[0].size() > 2 || !isAsciiDigits(parts[0]))
         return -1;
-    if (parts[1].size() != 2 || !isDigits(parts[1]) || parts[2].size() != 2 || !isDigits(parts[2]))
+    if (parts[1].size() != 2 || !isAsciiDigits(parts[1]) || parts[2].size() != 2 || !isAsciiDigits(parts[2]))
         return -1;
     if (parts[1].toInt() > 59 || parts[2].toInt() > 59)
         return -1;

@@ -1,5 +1,6 @@
 #include "Languages.h"
 
+#include "ComboText.h"
 #include "MessageBoxes.h"
 #include "NirpState.h"
 #include "frmLanSet.h"
@@ -20,18 +21,6 @@ namespace {
 bool validSlot(int index)
 {
     return index >= 0 && index < SlotCount;
-}
-
-// Appends list lines without touching the box's text or current line. Qt selects the first line that goes
-// into an empty list, which on an editable box would overwrite the text the user sees.
-void appendKeepingText(QComboBox *box, const QStringList &lines)
-{
-    const QSignalBlocker blocker(box);
-    const QString text = box->currentText();
-    const int current = box->currentIndex();
-    box->addItems(lines);
-    box->setCurrentIndex(current);
-    box->setEditText(text);
 }
 
 void setSlotCommitted(QAction *item, bool enabled)
@@ -60,10 +49,8 @@ Languages::Languages(NirpState &state, MessageBoxes &boxes, QMenu *mnuLanguage, 
     m_random->setCheckable(true);
     connect(m_random, &QAction::triggered, this, [this] { clickLanguageItem(-1); });
 
-    m_combo->setEditable(true);
-    m_combo->setInsertPolicy(QComboBox::NoInsert);
-    // Inline completion would rewrite the typed text; LangFolder is exactly what the user typed.
-    m_combo->setCompleter(nullptr);
+    // LangFolder is exactly what the user typed.
+    makeEditableCombo(m_combo);
     connect(m_combo, &QComboBox::editTextChanged, this, [this] { cmbLanguage_Change(); });
     connect(m_combo, &QComboBox::activated, this, [this] { cmbLanguage_Click(); });
 
@@ -201,11 +188,7 @@ QAction *Languages::slotItem(int index) const
 
 int Languages::lookupSpeakSlot(const QString &folder) const
 {
-    for (int i : speakLookupOrder()) {
-        if (m_items[size_t(i)]->text() == folder)
-            return i;
-    }
-    return -1;
+    return lookupSlot(folder, [this](int slot) { return m_items[size_t(slot)]->text(); });
 }
 
 QString Languages::slotTypeText(int index) const
@@ -239,5 +222,5 @@ void Languages::setComboText(const QString &text)
 
 void Languages::appendComboLine(const QString &line)
 {
-    appendKeepingText(m_combo, {line});
+    appendKeepingText(m_combo, line);
 }

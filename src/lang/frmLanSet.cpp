@@ -1,5 +1,6 @@
 #include "frmLanSet.h"
 
+#include "ComboText.h"
 #include "Twips.h"
 
 #include <QAction>
@@ -30,11 +31,6 @@ int rowTop(int index)
 int groupOf(int index)
 {
     return slotConst(index).group - 1;
-}
-
-QRect toPixels(const QRect &twips)
-{
-    return twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
 }
 
 QFont boldFont(const QFont &base, qreal points)
@@ -68,7 +64,7 @@ protected:
             p.drawLine(QPoint(twipsToPixels(l.x1()), twipsToPixels(l.y1())),
                        QPoint(twipsToPixels(l.x2()), twipsToPixels(l.y2())));
         // The frame's border lies inside its bounds, as a drawn shape's does.
-        const QRectF r = QRectF(toPixels(frmLanSet::gridFrameTwips()));
+        const QRectF r = QRectF(twipsRect(frmLanSet::gridFrameTwips()));
         p.drawRect(r.adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0));
     }
 };
@@ -158,7 +154,7 @@ frmLanSet::frmLanSet(QWidget *parent)
         folder->setFont(boldFont(client->font(), 12));
         folder->setFrameStyle(QFrame::Box | QFrame::Plain);
         setTextColour(folder, QColor(128, 255, 255));
-        folder->setGeometry(toPixels(Label1Twips(g)));
+        folder->setGeometry(twipsRect(Label1Twips(g)));
         Label1[size_t(g)] = folder;
 
         auto *type = new QLabel(u"type"_s, client);
@@ -167,7 +163,7 @@ frmLanSet::frmLanSet(QWidget *parent)
         type->setFrameStyle(QFrame::Box | QFrame::Plain);
         type->setAlignment(Qt::AlignCenter);
         setTextColour(type, QColor(255, 192, 255));
-        type->setGeometry(toPixels(Label2Twips(g)));
+        type->setGeometry(twipsRect(Label2Twips(g)));
         Label2[size_t(g)] = type;
     }
 
@@ -177,26 +173,23 @@ frmLanSet::frmLanSet(QWidget *parent)
 
         auto *chk = new QCheckBox(tag, client);
         chk->setObjectName(u"chkLangSet_%1"_s.arg(i));
-        chk->setGeometry(toPixels(chkLangSetTwips(i)));
+        chk->setGeometry(twipsRect(chkLangSetTwips(i)));
         chkLangSet[size_t(i)] = chk;
 
         auto *txt = new QLineEdit(QString::fromUtf16(c.folder), client);
         txt->setObjectName(u"txtLanFolder_%1"_s.arg(i));
         txt->setAccessibleName(tag + u" folder"_s);
-        txt->setGeometry(toPixels(txtLanFolderTwips(i)));
+        txt->setGeometry(twipsRect(txtLanFolderTwips(i)));
         txtLanFolder[size_t(i)] = txt;
 
         // Created after the folder box so that it covers the box's right end, which overlaps it.
         auto *type = new QComboBox(client);
         type->setObjectName(u"Combo1_%1"_s.arg(i));
-        type->setEditable(true);
-        type->setInsertPolicy(QComboBox::NoInsert);
-        // Inline completion would rewrite what the user types; the typed text is the type.
-        type->setCompleter(nullptr);
+        // The typed text is the type.
+        makeEditableCombo(type);
         type->setEditText(QString::fromUtf16(c.type));
-        type->setAccessibleName(tag + u" type"_s);
-        type->lineEdit()->setAccessibleName(tag + u" type"_s);
-        type->setGeometry(toPixels(Combo1Twips(i)));
+        setComboAccessibleName(type, tag + u" type"_s);
+        type->setGeometry(twipsRect(Combo1Twips(i)));
         Combo1[size_t(i)] = type;
     }
 
@@ -211,8 +204,8 @@ frmLanSet::frmLanSet(QWidget *parent)
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    cmdOK->setGeometry(toPixels(cmdOKTwips()));
-    cmdCancel->setGeometry(toPixels(cmdCancelTwips()));
+    cmdOK->setGeometry(twipsRect(cmdOKTwips()));
+    cmdCancel->setGeometry(twipsRect(cmdCancelTwips()));
 
     // The position is the window's outer top left corner on the screen.
     move(twipsToPixels(LeftTwips), twipsToPixels(TopTwips));

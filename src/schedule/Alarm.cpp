@@ -1,15 +1,12 @@
 #include "Alarm.h"
 
+#include "AsciiDigits.h"
+
 #include <QList>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
 
 // A run of 1 or 2 ASCII digits standing for a number from 0 to max; -1 otherwise.
 int smallNumber(QStringView s, int max)

@@ -1,5 +1,7 @@
 #include "HourWindow.h"
 
+#include "AsciiDigits.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -22,15 +24,6 @@ QStringList hourBoxList()
         list.append(QString::number(h));
     return list;
 }
-
-namespace {
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-} // namespace
 
 double leadingNumber(const QString &text)
 {

@@ -17,6 +17,14 @@ const std::array<IntervalItem, IntervalCount> &intervalItems()
     return items;
 }
 
+QStringList intervalNames()
+{
+    QStringList names;
+    for (const IntervalItem &item : intervalItems())
+        names.append(QString::fromUtf16(item.name));
+    return names;
+}
+
 int intervalIndexForMenuName(const QString &menuName)
 {
     for (int i = 0; i < IntervalCount; ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 // One choice of the announcement interval: its menu item, the name shown in the menu and the combo, its minutes.
@@ -20,6 +21,9 @@ inline const IntervalItem &intervalItem(int index)
 {
     return intervalItems()[size_t(index)];
 }
+
+// The eight names in table order: the lines of cmbTimeInt's list.
+QStringList intervalNames();
 
 // Index of the item whose menu object name is given; -1 when there is none.
 int intervalIndexForMenuName(const QString &menuName);

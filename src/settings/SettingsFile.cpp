@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include "IntervalTable.h"
 #include "SlotTable.h"
 
 #include <QByteArrayView>
@@ -16,10 +17,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The interval names in the order in which the writer tests their check marks; "Nothing" when none is marked.
-constexpr std::array<QStringView, 7> intervalWriteOrder{u"1hour", u"1min",  u"2min", u"5min",
-                                                        u"10min", u"15min", u"30min"};
-constexpr QStringView NothingInterval = u"Nothing";
+QString intervalName(int index)
+{
+    return QString::fromUtf16(intervalItem(index).name);
+}
 
 // Slots compared with LangFolder when saving; Random (-1) comes between Italian and User01.
 constexpr std::array<int, SlotCount + 1> languageSaveOrder{0,  1,  2,  3,  4,  5,  6,  7,  8,  -1, 9,  10, 11, 12, 13,
@@ -147,12 +148,7 @@ void ApplySetting(SettingsHost &host, const QString &key, const QString &value, 
         else if (value == u"Analog")
             host.mnuAnalog_Click();
     } else if (key == u"*TimeIn") {
-        QStringView name = NothingInterval;
-        for (QStringView known : intervalWriteOrder) {
-            if (value == known)
-                name = known;
-        }
-        host.clickIntervalItem(name.toString());
+        host.clickIntervalItem(intervalName(intervalIndexForComboText(value)));
     } else if (key == u"*TimeSc") {
         host.setTimeScheduleCaption(value);
         host.lblTimeSchedule_Click();
@@ -213,15 +209,16 @@ QByteArray settingsFileBytes(const SettingsHost &host)
     appendLine(out, u"*TimeAEnd"_s);
     appendLine(out, host.hourBoxText(1));
 
-    QStringView interval = NothingInterval;
-    for (QStringView name : intervalWriteOrder) {
-        if (host.intervalItemChecked(name.toString())) {
-            interval = name;
+    // The first marked item in table order; "Nothing" when none of the others is marked.
+    int interval = IntervalNothing;
+    for (int i = 0; i < IntervalCount; ++i) {
+        if (i != IntervalNothing && host.intervalItemChecked(intervalName(i))) {
+            interval = i;
             break;
         }
     }
     appendLine(out, u"*TimeInterval"_s);
-    appendLine(out, interval.toString());
+    appendLine(out, intervalName(interval));
 
     for (const SlotConst &slot : slotTable()) {
         const QString tag = QString::fromUtf16(slot.tag);

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "ComboText.h"
 #include "DateCaption.h"
+#include "HourWindow.h"
 #include "Languages.h"
 #include "MessageBoxes.h"
 #include "TimeText.h"
@@ -95,14 +96,11 @@ void frmNirp::buildMenus()
 
     mnuSetting = subMenu(this, u"mnuSetting"_s, u"Setting"_s);
     mnuTimeAnounce = subMenu(mnuSetting, u"mnuTimeAnounce"_s, u"Time Announce Interval"_s);
-    mnuNothing = menuItem(mnuTimeAnounce, u"mnuNothing"_s, u"Nothing"_s, true);
-    mnu0Min = menuItem(mnuTimeAnounce, u"mnu0Min"_s, u"1hour"_s, true);
-    mnu1Min = menuItem(mnuTimeAnounce, u"mnu1Min"_s, u"1min"_s, true);
-    mnu2Min = menuItem(mnuTimeAnounce, u"mnu2Min"_s, u"2min"_s, true);
-    mnu5Min = menuItem(mnuTimeAnounce, u"mnu5Min"_s, u"5min"_s, true);
-    mnu10Min = menuItem(mnuTimeAnounce, u"mnu10Min"_s, u"10min"_s, true);
-    mnu15Min = menuItem(mnuTimeAnounce, u"mnu15Min"_s, u"15min"_s, true);
-    mnu30Min = menuItem(mnuTimeAnounce, u"mnu30Min"_s, u"30min"_s, true);
+    for (int i = 0; i < IntervalCount; ++i) {
+        const IntervalItem &item = intervalItem(i);
+        this->*intervalMembers()[size_t(i)] =
+            menuItem(mnuTimeAnounce, QString::fromUtf16(item.menuName), QString::fromUtf16(item.name), true);
+    }
     mnuSetting->addMenu(mnuTimeAnounce);
     mnuAlamSet = subMenu(mnuSetting, u"mnuAlamSet"_s, u"Alarm"_s);
     mnuAlarmOn = menuItem(mnuAlamSet, u"mnuAlarmOn"_s, u"AlarmON"_s, true);
@@ -154,8 +152,7 @@ void frmNirp::buildControls()
     cmdNowTime->setGeometry(twipsRect(0, 1560, 855, 495));
     cmbTimeInt = named(new QComboBox(client), u"cmbTimeInt"_s);
     makeEditableCombo(cmbTimeInt);
-    cmbTimeInt->addItems(
-        {u"Nothing"_s, u"1hour"_s, u"1min"_s, u"2min"_s, u"5min"_s, u"10min"_s, u"15min"_s, u"30min"_s});
+    cmbTimeInt->addItems(intervalNames());
     cmbTimeInt->setEditText(u"Combo1"_s);
     cmbTimeInt->setGeometry(twipsRect(960, 1560, 1095, 300));
     setComboAccessibleName(cmbTimeInt, u"Time Interval"_s);
@@ -178,7 +175,7 @@ void frmNirp::buildControls()
 
     Picture1 = named(new AnalogFace(client), u"Picture1"_s);
     Picture1->setAccessibleName(u"Picture1"_s);
-    Picture1->setGeometry(twipsRect(720, 0, 1300, 1300));
+    Picture1->setGeometry(twipsRect(PictureBoxTwips));
     Picture1->hide();
 
     fraAlarmSet = named(new QGroupBox(u"24hors Style"_s, client), u"fraAlarmSet"_s);
@@ -391,11 +388,8 @@ void frmNirp::Form_Load()
     m_face = layoutFace(m_state);
     Picture1->setGeometryData(m_face);
 
-    QStringList hours;
-    for (int i = 0; i < 24; ++i)
-        hours.append(QString::number(i));
     for (QComboBox *c : Combo1)
-        appendKeepingText(c, hours);
+        appendKeepingText(c, hourBoxList());
     readHourWindow();
     // The window opens with the focus on "Time", its default button. A text field holding the focus would
     // blink its cursor twice a second, and the idle clock would repaint for it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalogFace.h"
+#include "IntervalTable.h"
 #include "NirpState.h"
 
 #include <QMainWindow>
@@ -108,7 +109,7 @@ public:
 
     const FaceGeometry &face() const { return m_face; }
     // The interval menu item a name (menu caption, combo text) stands for; mnuNothing for any other text.
-    QAction *intervalItemNamed(const QString &name) const { return intervalItem(name); }
+    QAction *intervalItemNamed(const QString &name) const;
 
 public Q_SLOTS:
     // Clock core.
@@ -182,8 +183,9 @@ private:
     void lookupSlotType();
     void announcementCheck(const QString &tickText);
     void alarmCheck(const QString &tickText);
-    QAction *intervalItem(const QString &name) const;
-    std::array<QAction *, 8> intervalMenuItems() const;
+    // The interval items' members in the interval table's order, so that a table index is an item.
+    static const std::array<QAction * frmNirp::*, IntervalCount> &intervalMembers();
+    std::array<QAction *, IntervalCount> intervalMenuItems() const;
     // For the length of one announcement or test step: "Random" becomes a language drawn from the combo.
     void resolveRandomLanguage();
     void startClipDevice();

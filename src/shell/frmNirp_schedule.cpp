@@ -18,30 +18,37 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-static_assert(IntervalCount == 8, "frmNirp::intervalMenuItems lists the eight interval items");
+const std::array<QAction * frmNirp::*, IntervalCount> &frmNirp::intervalMembers()
+{
+    static constexpr std::array<QAction * frmNirp::*, IntervalCount> members{
+        &frmNirp::mnuNothing, &frmNirp::mnu0Min,  &frmNirp::mnu1Min,  &frmNirp::mnu2Min,
+        &frmNirp::mnu5Min,    &frmNirp::mnu10Min, &frmNirp::mnu15Min, &frmNirp::mnu30Min};
+    return members;
+}
 
 std::array<QAction *, IntervalCount> frmNirp::intervalMenuItems() const
 {
-    // In the interval table's order, so that a table index is an item.
-    return {mnuNothing, mnu0Min, mnu1Min, mnu2Min, mnu5Min, mnu10Min, mnu15Min, mnu30Min};
+    std::array<QAction *, IntervalCount> items{};
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i] = this->*intervalMembers()[i];
+    return items;
 }
 
-QAction *frmNirp::intervalItem(const QString &name) const
+QAction *frmNirp::intervalItemNamed(const QString &name) const
 {
     return intervalMenuItems()[size_t(intervalIndexForComboText(name))];
 }
 
 void frmNirp::intervalItem_Click(QAction *item)
 {
-    const auto items = intervalMenuItems();
-    const auto found = std::find(items.begin(), items.end(), item);
-    if (found == items.end())
+    const int index = item ? intervalIndexForMenuName(item->objectName()) : -1;
+    if (index < 0)
         return;
-    const IntervalOperation op = intervalOperation(int(found - items.begin()));
+    const auto items = intervalMenuItems();
+    const IntervalOperation op = intervalOperation(index);
     for (size_t i = 0; i < items.size(); ++i)
         items[i]->setChecked(int(i) == op.checkedIndex);
     m_state.IntervalMin = op.intervalMin;
@@ -53,7 +60,7 @@ void frmNirp::intervalItem_Click(QAction *item)
 
 void frmNirp::cmbTimeInt_Change()
 {
-    intervalItem_Click(intervalItem(cmbTimeInt->currentText()));
+    intervalItem_Click(intervalItemNamed(cmbTimeInt->currentText()));
 }
 
 void frmNirp::lblTimeSchedule_Click()

@@ -2,7 +2,6 @@
 
 #include "Grammars.h"
 #include "NirpState.h"
-#include "SlotTable.h"
 #include "TimeText.h"
 
 #include <algorithm>
@@ -26,15 +25,6 @@ std::optional<QString> randomPick(const QStringList &languages, double r)
     if (i < 0)
         return std::nullopt;
     return languages.at(i);
-}
-
-int lookupSlot(const QString &folder, const std::function<QString(int slot)> &captionOf)
-{
-    for (int slot : speakLookupOrder()) {
-        if (captionOf(slot) == folder)
-            return slot;
-    }
-    return -1;
 }
 
 void cutTimeText(NirpState &state)

@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
 #include <optional>
 
 struct NirpState;
@@ -17,10 +16,6 @@ int randomPickIndex(int n, double r);
 
 // The entry of languages at randomPickIndex(languages.size(), r), or nullopt for an empty list.
 std::optional<QString> randomPick(const QStringList &languages, double r);
-
-// The slot whose folder caption equals folder (exact, case-sensitive), searched in speakLookupOrder();
-// -1 when none matches. captionOf(i) gives the caption of slot i's language menu item.
-int lookupSlot(const QString &folder, const std::function<QString(int slot)> &captionOf);
 
 // HourText, MinTens and MinOnes cut from state.TimeText by position.
 void cutTimeText(NirpState &state);

@@ -24,7 +24,7 @@ FaceCircle circle(QRect bounds, QColor border, QColor fill, int width = 1)
 FaceGeometry layoutFace(NirpState &state)
 {
     FaceGeometry g;
-    g.picture = QRect(720, 0, 1300, 1300);
+    g.picture = PictureBoxTwips;
     const double W = g.picture.width();
 
     const int dialTop = int(std::nearbyint(0.04 * W));

@@ -24,6 +24,9 @@ struct FaceLine
     int width = 1; // pixels
 };
 
+// Picture1 in the window, twips.
+inline constexpr QRect PictureBoxTwips{720, 0, 1300, 1300};
+
 struct FaceGeometry
 {
     QRect picture;                   // Picture1 in the window, twips

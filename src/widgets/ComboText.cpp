@@ -22,13 +22,15 @@ void setComboAccessibleName(QComboBox *combo, const QString &name)
 
 void appendKeepingText(QComboBox *combo, const QStringList &lines)
 {
+    const QSignalBlocker quiet(combo);
     const QString text = combo->currentText();
-    {
-        const QSignalBlocker quiet(combo);
-        combo->addItems(lines);
-        if (combo->isEditable())
-            combo->setEditText(text);
-    }
+    // The current line stays too: left on the first line, the box would not take a later pick of that line
+    // as a change, and the text would stay as it was.
+    const int current = combo->currentIndex();
+    combo->addItems(lines);
+    combo->setCurrentIndex(current);
+    if (combo->isEditable())
+        combo->setEditText(text);
 }
 
 void appendKeepingText(QComboBox *combo, const QString &line)

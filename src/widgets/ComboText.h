@@ -8,7 +8,8 @@ class QComboBox;
 void makeEditableCombo(QComboBox *combo);
 void setComboAccessibleName(QComboBox *combo, const QString &name);
 
-// Appends list lines without touching the text field. A plain addItem on an editable combo with an empty
-// list selects the first line and so overwrites the text, which the clock's combos must never do.
+// Appends list lines without touching the text field or the current line, and without raising a change. A plain
+// addItem on an editable combo with an empty list selects the first line and so overwrites the text, which the
+// clock's combos must never do.
 void appendKeepingText(QComboBox *combo, const QStringList &lines);
 void appendKeepingText(QComboBox *combo, const QString &line);

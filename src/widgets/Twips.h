@@ -6,3 +6,4 @@
 int twipsToPixels(int twips);
 int pixelsToTwips(int pixels);
 QRect twipsRect(int left, int top, int width, int height);
+QRect twipsRect(const QRect &twips);

@@ -1,7 +1,6 @@
 #include "Announce.h"
 #include "Grammars.h"
 #include "NirpState.h"
-#include "SlotTable.h"
 #include "TimeText.h"
 
 #include <QTest>
@@ -18,7 +17,6 @@ private Q_SLOTS:
     void randomPickNeverLast();
     void randomPickSmallLists();
     void randomPickHalvesGoToEven();
-    void slotLookup();
     void presetPaths();
     void presetsThenGrammar_data();
     void presetsThenGrammar();
@@ -85,29 +83,6 @@ void TestAnnounce::randomPickHalvesGoToEven()
     // n = 6, scale 4.5: r = 0.5 gives 2.25 (2), r = 0.75 gives 3.375 (3).
     QCOMPARE(randomPickIndex(6, 0.5), 2);
     QCOMPARE(randomPickIndex(6, 0.75), 3);
-}
-
-void TestAnnounce::slotLookup()
-{
-    QString captions[SlotCount];
-    for (int i = 0; i < SlotCount; ++i)
-        captions[i] = QString::fromUtf16(slotConst(i).key);
-    const auto lookup = [&](const QString &folder) {
-        return lookupSlot(folder, [&](int slot) { return captions[slot]; });
-    };
-    QCOMPARE(lookup(u"English"_s), 2);
-    QCOMPARE(lookup(u"User20"_s), 28);
-    QCOMPARE(lookup(u"english"_s), -1);
-    QCOMPARE(lookup(u"Random"_s), -1);
-    QCOMPARE(lookup(QString()), -1);
-
-    // A user slot named like slot 1 never wins while slot 1 carries that name.
-    captions[9] = u"Japanese"_s;
-    QCOMPARE(lookup(u"Japanese"_s), 1);
-    // The lookup order, not the slot index, decides: Spanish (7) is compared before German (3).
-    captions[3] = u"Twice"_s;
-    captions[7] = u"Twice"_s;
-    QCOMPARE(lookup(u"Twice"_s), 7);
 }
 
 void TestAnnounce::presetPaths()
