@@ -1,13 +1,13 @@
 #include "SettingsFile.h"
 
 #include "IntervalTable.h"
+#include "SafeSave.h"
 #include "SlotTable.h"
 
 #include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringView>
 
 #include <array>
@@ -252,18 +252,9 @@ QByteArray settingsFileBytes(const SettingsHost &host)
 
 SaveResult saveSettingsFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    // No direct-write fallback: writing in place is what could leave a half-written file behind.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return saveFailure(path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return saveFailure(path, why);
-    }
-    if (!file.commit())
-        return saveFailure(path, file.errorString());
+    const SafeSaveOutcome outcome = saveFileSafely(path, bytes);
+    if (!outcome.ok)
+        return saveFailure(path, outcome.why);
     return {true, QString()};
 }
 

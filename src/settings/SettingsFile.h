@@ -40,8 +40,8 @@ struct SaveResult
     QString reason; // empty on success; otherwise a sentence for the user that names the file
 };
 
-// Replaces the file at `path` with `bytes` atomically: the bytes go to a temporary file beside it, which is
-// renamed over the old one only when completely written and flushed. On any failure the old file stays whole.
+// Replaces the file at `path` with `bytes` through saveFileSafely(): a full disk, a link to anything but a regular
+// file or a path that is no regular file fail with a reason, and on any failure the old file stays whole.
 SaveResult saveSettingsFile(const QString &path, const QByteArray &bytes);
 
 // settingsFileBytes() written with saveSettingsFile(): the "Save Setting" operation.

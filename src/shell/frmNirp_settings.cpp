@@ -6,12 +6,14 @@
 #include "ClipDevice.h"
 #include "Languages.h"
 #include "MessageBoxes.h"
+#include "SafeSave.h"
 #include "SettingsFile.h"
 #include "frmLanSet.h"
 #include "frmNirp.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +86,9 @@ void frmNirp::startClipDevice()
 
 void frmNirp::loadSettingsFile()
 {
+    // Temporary files of saves that were killed before their rename. The file system stamps them with the
+    // system's real time, whatever clock the window is given, so "before this start" is the real time now.
+    removeSaveLeftovers(QString::fromUtf16(SettingsFileName), QDateTime::currentDateTimeUtc());
     WindowSettings host(*this);
     LoadSettings(host);
 }

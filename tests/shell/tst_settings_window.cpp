@@ -4,6 +4,7 @@
 #include "ClickLabel.h"
 #include "ComboLines.h"
 #include "ExampleFile.h"
+#include "FileSizeLimit.h"
 #include "Languages.h"
 #include "NirpFixture.h"
 #include "frmLanSet.h"
@@ -17,6 +18,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -73,7 +79,9 @@ private Q_SLOTS:
     void currentLanguageKey_data();
     void currentLanguageKey();
     void endSaveSettingWritesAndEnds();
-    void endSaveSettingUnwritable();
+    void endSaveSettingFails_data();
+    void endSaveSettingFails();
+    void startUpRemovesLeftoversOfKilledSaves();
     void endWritesNothing();
 };
 
@@ -306,22 +314,93 @@ void TestSettingsWindow::endSaveSettingWritesAndEnds()
     QVERIFY(n.mnuAnalog->isChecked());
 }
 
-void TestSettingsWindow::endSaveSettingUnwritable()
+void TestSettingsWindow::endSaveSettingFails_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("words"); // what the warning says beside the file's name
+    QTest::newRow("a folder in the way") << u"folder"_s << u"folder"_s;
+    QTest::newRow("full disk") << u"full"_s << qt_error_string(EFBIG);
+    QTest::newRow("a named pipe") << u"fifo"_s << u"named pipe"_s;
+    QTest::newRow("a link to a device") << u"device"_s << u"device"_s;
+}
+
+// Every failed save is told, with the file and the reason, changes nothing on disk, and keeps the clock running.
+void TestSettingsWindow::endSaveSettingFails()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, words);
     NirpFixture f;
-    frmNirp &w = f.start();
-    QVERIFY(QDir(f.work.path()).mkdir(u"nirp01.ini"_s));
+    frmNirp &w = f.startWith(exampleSettingsFile);
+    w.mnuAnalog->trigger();
+    const QString ini = f.work.filePath(u"nirp01.ini"_s);
+    const QByteArray ini8 = QFile::encodeName(ini);
+    std::optional<FileSizeLimit> full;
+    if (kind == u"folder") {
+        QVERIFY(QFile::remove(ini));
+        QVERIFY(QDir(f.work.path()).mkdir(u"nirp01.ini"_s));
+    } else if (kind == u"full") {
+        full.emplace(100);
+        QVERIFY(full->isSet());
+    } else if (kind == u"fifo") {
+        QVERIFY(QFile::remove(ini));
+        QCOMPARE(::mkfifo(ini8.constData(), 0600), 0);
+    } else {
+        QVERIFY(QFile::remove(ini));
+        QCOMPARE(::symlink("/dev/null", ini8.constData()), 0);
+    }
+    const QStringList before = QDir(f.work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
     QSignalSpy ended(&w, &frmNirp::programEnded);
     w.mnuEndSaveSet->trigger();
     QCOMPARE(ended.size(), 0);
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].kind, u"warning"_s);
-    QVERIFY2(f.boxes.shown[0].text.contains(u"nirp01.ini"_s), qPrintable(f.boxes.shown[0].text));
-    QVERIFY(QFileInfo(f.work.filePath(u"nirp01.ini"_s)).isDir());
+    const QString text = f.boxes.shown[0].text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(QFileInfo(ini).absoluteFilePath())), qPrintable(text));
+    QVERIFY2(text.contains(words), qPrintable(text));
     // The window carries on; "Save Setting" alone reports the same way.
     w.mnuSaveSet->trigger();
     QCOMPARE(f.boxes.shown.size(), 2);
     QCOMPARE(ended.size(), 0);
+    full.reset();
+
+    QCOMPARE(QDir(f.work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    const QFileInfo after(ini);
+    if (kind == u"folder")
+        QVERIFY(after.isDir());
+    else if (kind == u"full")
+        QCOMPARE(fileBytes(f), exampleSettingsFile);
+    else if (kind == u"fifo")
+        QVERIFY(!after.isSymLink() && !after.isFile() && !after.isDir() && after.exists());
+    else
+        QCOMPARE(after.symLinkTarget(), u"/dev/null"_s);
+}
+
+// Start-up removes the temporary files of saves that an earlier run did not finish, and nothing else.
+void TestSettingsWindow::startUpRemovesLeftoversOfKilledSaves()
+{
+    NirpFixture f;
+    f.writeSettings(exampleSettingsFile);
+    const QString old = f.work.filePath(u".nirp01.ini.nirp-save-Ab3xY9"_s);
+    const QString fresh = f.work.filePath(u".nirp01.ini.nirp-save-Cd4zW0"_s);
+    const QString other = f.work.filePath(u"nirp01.ini.Ab3xY9"_s);
+    for (const QString &p : {old, fresh, other}) {
+        QFile file(p);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("*ClockType\r\nAnalog\r\n");
+    }
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QString &p : {old, other}) {
+        QFile file(p);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
+    frmNirp &w = f.start();
+    QVERIFY(!QFileInfo::exists(old));
+    QVERIFY(QFileInfo::exists(fresh));
+    QVERIFY(QFileInfo::exists(other));
+    QCOMPARE(fileBytes(f), exampleSettingsFile);
+    QVERIFY(w.mnuDigital->isChecked());
 }
 
 void TestSettingsWindow::endWritesNothing()
