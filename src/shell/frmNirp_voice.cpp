@@ -4,6 +4,7 @@
 #include "Announce.h"
 #include "ClickLabel.h"
 #include "ClipDevice.h"
+#include "ClipPath.h"
 #include "Clock.h"
 #include "FileDialog.h"
 #include "Grammars.h"
@@ -52,6 +53,7 @@ void frmNirp::lookupSlotType()
 
 void frmNirp::speakCurrentSlots()
 {
+    const ClipFolderScope folders; // missing clips list their folder once per announcement, not once per clip
     SpeakByType(m_state, lblAMPM->text(), [this](const QString &path) { playClip(path); });
 }
 
@@ -92,6 +94,7 @@ void frmNirp::cmdAlarmTime_Click()
     // The half of the day for "Th" comes from the alarm time itself: the caption of lblAMPM still shows the
     // time of the last tick, which is not the time asked for. The test marker keeps its meaning.
     const QString caption = lblAMPM->text() == TestMarker ? TestMarker : m_state.TimeText.left(2);
+    const ClipFolderScope folders;
     SpeakByType(m_state, caption, [this](const QString &path) { playClip(path); });
     m_state.LangFolder = remembered;
     cmdAlarmTime->show();
@@ -105,6 +108,7 @@ void frmNirp::cmdTest_Click()
 
 void frmNirp::mmctlWavFile_Done(int)
 {
+    const ClipFolderScope folders;
     playClip(m_state.WavPath1);
     playClip(m_state.WavPath2);
     playClip(m_state.WavPath3);

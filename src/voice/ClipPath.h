@@ -11,4 +11,22 @@ QString hostPathOf(const QString &clipPath);
 // The host file to open for a clip path: hostPathOf(clipPath) when that exists; otherwise, because voice
 // folders are often made on systems whose file names ignore letter case, the one existing file whose path
 // matches it letter case aside (the first in name order when several do); otherwise hostPathOf(clipPath).
+// The letter-case search lists folders; inside a ClipFolderScope each folder is listed at most once.
 QString resolveClipFile(const QString &clipPath);
+
+// While one of these is open, resolveClipFile() keeps the folder listings it makes and reuses them, so that an
+// announcement whose clips are missing from a folder of 200,000 files lists it once, not once per clip.
+// Open one around everything that plays the clips of one announcement. Scopes nest: an inner one shares the
+// outermost one's listings. What changes in a folder while a scope is open is seen by the exact lookup of
+// resolveClipFile() but not by its letter-case search.
+class ClipFolderScope
+{
+public:
+    ClipFolderScope();
+    ~ClipFolderScope();
+    ClipFolderScope(const ClipFolderScope &) = delete;
+    ClipFolderScope &operator=(const ClipFolderScope &) = delete;
+};
+
+// How many folder listings resolveClipFile() has made in this process (what a scope saves shows here).
+int clipFolderListings();

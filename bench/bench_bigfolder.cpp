@@ -1,0 +1,151 @@
+// A language folder of 200,000 files with one clip missing: how long a press of "Time" holds the window, from
+// the press to the return of its handler, through the real window, the real SDL device (any driver; "dummy"
+// without a sound card) and short real clips; first with the hour clip missing, then with all of the
+// announcement's clips missing. It also times that announcement's clip lookups alone, one by one and inside one
+// ClipFolderScope, and counts the folder listings.
+//
+//   bench_bigfolder [files] [presses]        (defaults 200000 and 5; QT_QPA_PLATFORM=offscreen works)
+
+#include "ClipNames.h"
+#include "ClipPath.h"
+#include "Grammars.h"
+#include "MockClock.h"
+#include "NirpState.h"
+#include "RandomSource.h"
+#include "ScriptedFileDialog.h"
+#include "ScriptedMessageBoxes.h"
+#include "SdlClipDevice.h"
+#include "TestWav.h"
+#include "frmNirp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+// The paths one announcement at `time` plays in `folder` with the "En" grammar.
+QStringList announcementPaths(const QString &folder, const QTime &time)
+{
+    NirpState state;
+    state.LangFolder = folder;
+    state.CurLangType = u"En"_s;
+    state.HourText = u"%1"_s.arg(time.hour() % 12 == 0 ? 12 : time.hour() % 12, 2, 10, QChar(u'0'));
+    state.MinTens = QString::number(time.minute() / 10);
+    state.MinOnes = QString::number(time.minute() % 10);
+    QStringList paths;
+    SpeakByType(state, time.hour() < 12 ? u"AM"_s : u"PM"_s, [&](const QString &p) { paths << p; });
+    return paths;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("SDL_AUDIODRIVER", qgetenv("SDL_AUDIODRIVER").isEmpty() ? "dummy" : qgetenv("SDL_AUDIODRIVER"));
+    QApplication app(argc, argv);
+    const int files = argc >= 2 ? std::max(0, atoi(argv[1])) : 200000;
+    const int presses = argc >= 3 ? std::max(1, atoi(argv[2])) : 5;
+
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    QDir().mkdir(u"English"_s);
+    const QTime at(7, 5, 30);
+    const QStringList paths = announcementPaths(u"English"_s, at);
+
+    // 20 ms clips for everything "En" needs, but the hour clip of the announcement.
+    QList<qint16> silence(441, 0);
+    const QByteArray clip = monoPcm16Wav(silence, 22050);
+    const QString missing = hostPathOf(paths.value(0));
+    for (const QString &name : requiredClips(u"En"_s)) {
+        const QString path = u"English/"_s + name;
+        if (path == missing)
+            continue;
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(clip);
+    }
+    std::printf("Making %d files in the language folder...\n", files);
+    std::fflush(stdout);
+    for (int i = 0; i < files; ++i) {
+        const QByteArray name = QByteArray("English/filler") + QByteArray::number(i).rightJustified(6, '0') + ".txt";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    {
+        QFile ini(u"nirp01.ini"_s);
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("*EngloNEn\r\nEnglish\r\n*Language\r\nEnglish\r\n");
+    }
+
+    MockClock clock(QDateTime(QDate(2026, 10, 21), at));
+    FixedStartRandom random;
+    ScriptedMessageBoxes boxes;
+    ScriptedFileDialog files_;
+    SdlClipDevice device;
+    frmNirp w(NirpServices{&clock, &random, &boxes, &files_, &device});
+    w.Form_Load();
+
+    std::printf("Announcement: %s\n", qPrintable(paths.join(u", "_s)));
+    std::printf("%-58s %10s %10s %9s\n", "", "median ms", "max ms", "listings");
+    const auto row = [](const char *what, const QList<double> &ms, int listings) {
+        std::printf("%-58s %10.1f %10.1f %9d\n", what, median(ms), *std::max_element(ms.begin(), ms.end()), listings);
+    };
+    const auto press = [&](const char *what) {
+        QList<double> ms;
+        int listings = 0;
+        for (int i = 0; i < presses; ++i) {
+            const int before = clipFolderListings();
+            QElapsedTimer t;
+            t.start();
+            w.cmdNowTime_Click();
+            ms << double(t.nsecsElapsed()) / 1e6;
+            listings = clipFolderListings() - before;
+        }
+        row(what, ms, listings);
+    };
+    const auto lookups = [&](const char *what, bool scoped) {
+        QList<double> ms;
+        int listings = 0;
+        for (int i = 0; i < presses; ++i) {
+            const int before = clipFolderListings();
+            QElapsedTimer t;
+            t.start();
+            std::optional<ClipFolderScope> scope;
+            if (scoped)
+                scope.emplace();
+            for (const QString &p : paths)
+                resolveClipFile(p);
+            scope.reset();
+            ms << double(t.nsecsElapsed()) / 1e6;
+            listings = clipFolderListings() - before;
+        }
+        row(what, ms, listings);
+    };
+
+    press("press to return of \"Time\", the hour clip missing");
+    for (const QString &p : paths)
+        QFile::remove(hostPathOf(p));
+    press("press to return of \"Time\", all three clips missing");
+    lookups("  its clip lookups one by one, no scope", false);
+    lookups("  the same lookups inside one ClipFolderScope", true);
+    std::printf("(%d files in the folder, %d presses)\n", files, presses);
+    return 0;
+}
