@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <unistd.h>
 
@@ -108,36 +109,29 @@ int main(int argc, char **argv)
     const auto row = [](const char *what, const QList<double> &ms, int listings) {
         std::printf("%-58s %10.1f %10.1f %9d\n", what, median(ms), *std::max_element(ms.begin(), ms.end()), listings);
     };
-    const auto press = [&](const char *what) {
+    // Runs `step` once per press and prints its times and the folder listings of the last run.
+    const auto measure = [&](const char *what, const std::function<void()> &step) {
         QList<double> ms;
         int listings = 0;
         for (int i = 0; i < presses; ++i) {
             const int before = clipFolderListings();
             QElapsedTimer t;
             t.start();
-            w.cmdNowTime_Click();
+            step();
             ms << double(t.nsecsElapsed()) / 1e6;
             listings = clipFolderListings() - before;
         }
         row(what, ms, listings);
     };
+    const auto press = [&](const char *what) { measure(what, [&] { w.cmdNowTime_Click(); }); };
     const auto lookups = [&](const char *what, bool scoped) {
-        QList<double> ms;
-        int listings = 0;
-        for (int i = 0; i < presses; ++i) {
-            const int before = clipFolderListings();
-            QElapsedTimer t;
-            t.start();
+        measure(what, [&] {
             std::optional<ClipFolderScope> scope;
             if (scoped)
                 scope.emplace();
             for (const QString &p : paths)
                 resolveClipFile(p);
-            scope.reset();
-            ms << double(t.nsecsElapsed()) / 1e6;
-            listings = clipFolderListings() - before;
-        }
-        row(what, ms, listings);
+        });
     };
 
     press("press to return of \"Time\", the hour clip missing");
