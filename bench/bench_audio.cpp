@@ -1,0 +1,1217 @@
+// The clock's sound as a user meets it, measured on a real PulseAudio server that this program starts for
+// itself (a null sink, its monitor recorded at low latency), side by side with paplay of the same clips:
+//
+//   - wakeups a second of the clock process, idle and after an announcement (voluntary context switches of
+//     all its threads, from /proc/PID/task/*/status, sampled every 100 ms), and its CPU per announcement;
+//   - press to first sound, from a closed output and from an open one: the press is the moment the clock
+//     performs the click on "Time" (bench_audio_clock stamps it), the sound is the first non-silent sample
+//     of the recording; both on CLOCK_MONOTONIC;
+//   - silence added at each join (the gap between two clips' sounds, less the silence the clips hold
+//     themselves) and dropouts (silences inside a clip's sound), for speech-like clips and for large ones
+//     (3 s, 96 kHz, 24-bit stereo), made here;
+//   - each of these without load and under full CPU load (stress-ng --cpu <all cores>);
+//   - start-up time to the first painted window and resident memory, beside a bare Qt 6 clock.
+//
+//   bench_audio [--presses N] [--idle S] [--after S] [--no-load] [--startup-runs N]
+//   bench_audio --stress N [--release MS]      N announcements under load with a short idle release,
+//                                              the clock under gdb; counts crashes, keeps backtraces
+//
+// Needs the Debian packages pulseaudio, pulseaudio-utils (paplay, pactl) and stress-ng; gdb for --stress.
+
+#include "ClipNames.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <numbers>
+#include <optional>
+#include <random>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Ns = qint64;
+
+Ns nowNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return Ns(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void sleepMs(double ms)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(qint64(ms * 1000)));
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return std::nan("");
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double maxOf(const std::vector<double> &v)
+{
+    return v.empty() ? std::nan("") : *std::max_element(v.begin(), v.end());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Clips
+
+constexpr int RecordRate = 48000;
+// A sample louder than this (of 32767) is sound; about -54 dBFS.
+constexpr int SilentLevel = 64;
+// Silence shorter than this inside a sound does not split it (a waveform crosses zero for a few samples).
+constexpr int MinSilenceFrames = RecordRate / 2000; // 0.5 ms
+
+struct ClipFormat
+{
+    const char *name;
+    int rate;
+    int channels;
+    int bits;
+    double leadMs, soundMs, trailMs;
+};
+
+// clang-format off
+constexpr ClipFormat ClipFormats[] = {
+    {"speech", 22050, 1, 16, 15, 380, 25},
+    {"large", 96000, 2, 24, 12, 2960, 28},
+};
+// clang-format on
+
+// What a clip holds, measured on the clip itself with the recording's silence rule.
+struct ClipShape
+{
+    double leadMs = 0, soundMs = 0, trailMs = 0;
+};
+
+// A voice-like sound: a band-limited sawtooth whose pitch glides from 125 to 170 Hz, with a syllable-rate
+// loudness swing and 1 ms ramps, that never falls silent for more than a few samples inside. Frames are
+// interleaved, in [-1, 1].
+std::vector<double> voiceLike(const ClipFormat &f)
+{
+    const int lead = int(std::lround(f.leadMs * f.rate / 1000)), sound = int(std::lround(f.soundMs * f.rate / 1000));
+    const int total = lead + sound + int(std::lround(f.trailMs * f.rate / 1000));
+    const int ramp = f.rate / 1000;
+    std::vector<double> out(size_t(total) * size_t(f.channels), 0.0);
+    double phase = 0.3; // near the waveform's peak, so the sound starts on a loud sample
+    for (int i = 0; i < sound; ++i) {
+        const double t = double(i) / f.rate;
+        const double f0 = 125 + 45 * double(i) / sound;
+        double v = 0;
+        for (int k = 1; k <= 10; ++k)
+            v += std::sin(k * phase) / k;
+        v /= 1.85;
+        double env = 0.62 + 0.38 * std::sin(2 * std::numbers::pi * 4.3 * t);
+        if (i < ramp)
+            env *= 0.5 - 0.5 * std::cos(std::numbers::pi * (i + 1) / ramp);
+        if (sound - i <= ramp)
+            env *= 0.5 - 0.5 * std::cos(std::numbers::pi * (sound - i) / ramp);
+        phase = std::fmod(phase + 2 * std::numbers::pi * f0 / f.rate, 2 * std::numbers::pi);
+        for (int c = 0; c < f.channels; ++c)
+            out[size_t(lead + i) * size_t(f.channels) + size_t(c)] = 0.3 * env * v * (c == 0 ? 1.0 : 0.8);
+    }
+    return out;
+}
+
+ClipShape shapeOf(const std::vector<double> &frames, const ClipFormat &f)
+{
+    const double threshold = double(SilentLevel) / 32768.0;
+    const size_t n = frames.size() / size_t(f.channels);
+    size_t first = n, last = 0;
+    for (size_t i = 0; i < n; ++i) {
+        for (int c = 0; c < f.channels; ++c) {
+            if (std::abs(frames[i * size_t(f.channels) + size_t(c)]) > threshold) {
+                first = std::min(first, i);
+                last = i;
+            }
+        }
+    }
+    ClipShape s;
+    s.leadMs = 1000.0 * double(first) / f.rate;
+    s.soundMs = 1000.0 * double(last + 1 - first) / f.rate;
+    s.trailMs = 1000.0 * double(n - last - 1) / f.rate;
+    return s;
+}
+
+void put(QByteArray &b, quint32 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b.append(char((v >> (8 * i)) & 0xff));
+}
+
+QByteArray wavFile(const std::vector<double> &frames, const ClipFormat &f)
+{
+    const int sampleBytes = f.bits / 8;
+    const quint32 dataBytes = quint32(frames.size()) * quint32(sampleBytes);
+    QByteArray b("RIFF");
+    put(b, 36 + dataBytes, 4);
+    b.append("WAVEfmt ");
+    put(b, 16, 4);
+    put(b, 1, 2);
+    put(b, quint32(f.channels), 2);
+    put(b, quint32(f.rate), 4);
+    put(b, quint32(f.rate * f.channels * sampleBytes), 4);
+    put(b, quint32(f.channels * sampleBytes), 2);
+    put(b, quint32(f.bits), 2);
+    b.append("data");
+    put(b, dataBytes, 4);
+    const double full = double((1 << (f.bits - 1)) - 1);
+    for (double v : frames)
+        put(b, quint32(qint32(std::lround(v * full))), sampleBytes);
+    return b;
+}
+
+// A working folder as the user has it: nirp01.ini with Japanese current, no interval, no alarm, and the
+// folder Japanese holding every clip that grammar can ask for (all the same clip, hard links of one file).
+struct ClipSet
+{
+    ClipFormat format;
+    ClipShape shape;
+    QString dir;
+    QString clip;
+};
+
+QByteArray settingsFile()
+{
+    QByteArray b =
+        "*ClockType\r\nDigital\r\n*TimeSchedule\r\n  Start  End\r\n*TimeAStart\r\n0\r\n*TimeAEnd\r\n23\r\n"
+        "*TimeInterval\r\nNothing\r\n*ProgoFF\r\nProgramer\r\n*JapaoNJa\r\nJapanese\r\n*EngloFF\r\nEnglish\r\n"
+        "*GermoFF\r\nGerman\r\n*KoreoFF\r\nKorean\r\n*ChinoFF\r\nChinese\r\n*FrenoFF\r\nFrench\r\n"
+        "*SpanoFF\r\nSpanish\r\n*ItaloFF\r\nItalian\r\n";
+    for (int i = 1; i <= 20; ++i)
+        b += "*Us" + QByteArray::number(i).rightJustified(2, '0') + "oFF\r\n\r\n";
+    b += "*Language\r\nJapanese\r\n*AlrmoN\r\noFF\r\n*AlmTim\r\n07:30\r\n";
+    return b;
+}
+
+std::optional<ClipSet> makeClipSet(const QString &root, const ClipFormat &f)
+{
+    ClipSet set{f, {}, root + u'/' + QLatin1StringView(f.name), {}};
+    const std::vector<double> frames = voiceLike(f);
+    set.shape = shapeOf(frames, f);
+    if (!QDir().mkpath(set.dir + u"/Japanese"_s))
+        return std::nullopt;
+    set.clip = set.dir + u"/clip.wav"_s;
+    QFile clip(set.clip), ini(set.dir + u"/nirp01.ini"_s);
+    if (!clip.open(QIODevice::WriteOnly) || clip.write(wavFile(frames, f)) < 0 || !ini.open(QIODevice::WriteOnly) ||
+        ini.write(settingsFile()) < 0)
+        return std::nullopt;
+    clip.close();
+    for (const QString &name : requiredClips(u"Ja"_s)) {
+        if (::link(QFile::encodeName(set.clip).constData(),
+                   QFile::encodeName(set.dir + u"/Japanese/"_s + name).constData()) != 0)
+            return std::nullopt;
+    }
+    return set;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The sound server
+
+class PulseServer
+{
+public:
+    explicit PulseServer(const QString &dir) : m_dir(dir) {}
+    ~PulseServer() { stop(); }
+
+    bool start(QString &error)
+    {
+        QDir().mkpath(m_dir + u"/pulse"_s);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_RUNTIME_DIR"_s, m_dir);
+        env.insert(u"PULSE_RUNTIME_PATH"_s, m_dir + u"/pulse"_s);
+        env.insert(u"HOME"_s, m_dir);
+        env.remove(u"PULSE_SERVER"_s);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(m_dir + u"/pulseaudio.log"_s);
+        const QString socket = m_dir + u"/pulse/native"_s;
+        m_process.start(u"pulseaudio"_s,
+                        {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--system=false"_s,
+                         u"--disallow-exit"_s, u"--use-pid-file=no"_s, u"--log-target=stderr"_s, u"-L"_s,
+                         u"module-null-sink sink_name=nirpbench rate=48000 channels=2 format=s16le"_s, u"-L"_s,
+                         u"module-native-protocol-unix auth-anonymous=1 socket="_s + socket});
+        if (!m_process.waitForStarted(5000)) {
+            error = u"pulseaudio did not start"_s;
+            return false;
+        }
+        // Everything this program starts from now on, and libpulse in it, talks to this server only.
+        qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(socket));
+        for (int i = 0; i < 100; ++i) {
+            QProcess info;
+            info.start(u"pactl"_s, {u"info"_s});
+            if (info.waitForFinished(2000) && info.exitCode() == 0)
+                return true;
+            if (m_process.state() != QProcess::Running)
+                break;
+            sleepMs(50);
+        }
+        error = u"pulseaudio did not answer; see "_s + m_dir + u"/pulseaudio.log"_s;
+        return false;
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+    // Whether any stream plays into the sink now, i.e. whether the clock's output is open.
+    static bool outputOpen()
+    {
+        QProcess p;
+        p.start(u"pactl"_s, {u"list"_s, u"short"_s, u"sink-inputs"_s});
+        p.waitForFinished(5000);
+        return !p.readAllStandardOutput().trimmed().isEmpty();
+    }
+
+private:
+    QString m_dir;
+    QProcess m_process;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Recording the sink's monitor
+
+// Records the null sink's monitor at 48 kHz in 2 ms fragments. Each frame keeps its loudness (the larger of
+// its two channels); each fragment read is stamped with the CLOCK_MONOTONIC time its last frame left the
+// sink (the read's time less the latency the server reports).
+class Recorder
+{
+public:
+    ~Recorder() { stop(); }
+
+    bool start(QString &error)
+    {
+        const pa_sample_spec spec{PA_SAMPLE_S16LE, RecordRate, 2};
+        pa_buffer_attr attr;
+        attr.maxlength = RecordRate * 4 * 8;
+        attr.fragsize = RecordRate * 4 / 500;
+        attr.tlength = attr.prebuf = attr.minreq = quint32(-1);
+        int err = 0;
+        m_pa = pa_simple_new(nullptr, "bench_audio", PA_STREAM_RECORD, "nirpbench.monitor", "sink monitor", &spec,
+                             nullptr, &attr, &err);
+        if (m_pa == nullptr) {
+            error = QString::fromLocal8Bit(pa_strerror(err));
+            return false;
+        }
+        m_thread = std::thread([this] { loop(); });
+        return true;
+    }
+
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_pa != nullptr)
+            pa_simple_free(m_pa);
+        m_pa = nullptr;
+    }
+
+    // The frame that left the sink at time t (extrapolated past the last fragment).
+    qint64 frameAt(Ns t) const
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_anchors.empty())
+            return 0;
+        auto it = std::lower_bound(m_anchors.begin(), m_anchors.end(), t,
+                                   [](const Anchor &a, Ns value) { return a.time < value; });
+        if (it == m_anchors.end())
+            --it;
+        return it->frame + qint64(std::llround(double(t - it->time) * RecordRate / 1e9));
+    }
+
+    // When frame f left the sink: the median over the nearby fragments' stamps, each carried to f.
+    Ns timeOfFrame(qint64 f) const
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_anchors.empty())
+            return 0;
+        auto it = std::lower_bound(m_anchors.begin(), m_anchors.end(), f,
+                                   [](const Anchor &a, qint64 value) { return a.frame < value; });
+        const qsizetype at = it - m_anchors.begin();
+        const qsizetype from = std::max<qsizetype>(0, at - 25), to = std::min<qsizetype>(m_anchors.size(), at + 25);
+        std::vector<double> t;
+        for (qsizetype i = from; i < to; ++i)
+            t.push_back(double(m_anchors[size_t(i)].time) - double(m_anchors[size_t(i)].frame - f) * 1e9 / RecordRate);
+        return Ns(median(t));
+    }
+
+    // Loudness of frames [from, to), waiting (up to 3 s) until they have been recorded.
+    std::vector<quint16> levels(qint64 from, qint64 to) const
+    {
+        for (int i = 0; i < 300; ++i) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (qint64(m_levels.size()) >= to || m_stop)
+                    break;
+            }
+            sleepMs(10);
+        }
+        std::lock_guard lock(m_mutex);
+        from = std::clamp<qint64>(from, 0, qint64(m_levels.size()));
+        to = std::clamp<qint64>(to, from, qint64(m_levels.size()));
+        return {m_levels.begin() + from, m_levels.begin() + to};
+    }
+
+    // How far the fragments' stamps stray from their neighbours' (1st and 99th percentile, ms): the
+    // uncertainty of every time this program reads off the recording.
+    std::pair<double, double> stampSpreadMs() const
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<double> offsets, dev;
+        for (const Anchor &a : m_anchors)
+            offsets.push_back(double(a.time) - double(a.frame) * 1e9 / RecordRate);
+        for (size_t i = 0; i < offsets.size(); i += 5) {
+            const size_t from = i >= 100 ? i - 100 : 0, to = std::min(offsets.size(), i + 100);
+            dev.push_back((offsets[i] - median({offsets.begin() + qsizetype(from), offsets.begin() + qsizetype(to)})) /
+                          1e6);
+        }
+        if (dev.empty())
+            return {0, 0};
+        std::sort(dev.begin(), dev.end());
+        return {dev[dev.size() / 100], dev[dev.size() * 99 / 100]};
+    }
+
+private:
+    struct Anchor
+    {
+        qint64 frame; // the fragment's last frame
+        Ns time;
+    };
+
+    void loop()
+    {
+        constexpr int Frames = RecordRate / 500;
+        std::vector<qint16> buf(Frames * 2);
+        while (!m_stop) {
+            int err = 0;
+            if (pa_simple_read(m_pa, buf.data(), buf.size() * sizeof(qint16), &err) < 0)
+                break;
+            const Ns t = nowNs();
+            const pa_usec_t latency = pa_simple_get_latency(m_pa, &err);
+            std::lock_guard lock(m_mutex);
+            for (int i = 0; i < Frames; ++i)
+                m_levels.push_back(
+                    quint16(std::max(std::abs(int(buf[size_t(2 * i)])), std::abs(int(buf[size_t(2 * i + 1)])))));
+            m_anchors.push_back({qint64(m_levels.size()) - 1, t - Ns(latency) * 1000});
+        }
+    }
+
+    pa_simple *m_pa = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_stop = false;
+    mutable std::mutex m_mutex;
+    std::vector<quint16> m_levels;
+    std::vector<Anchor> m_anchors;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Watching a process
+
+// Every 100 ms: the context switches of all threads of a process (a thread that ended keeps its last count)
+// and its CPU time (utime + stime, which the kernel keeps for ended threads too).
+class ProcessWatch
+{
+public:
+    struct Sample
+    {
+        Ns time;
+        double voluntary, involuntary, cpuSeconds;
+    };
+
+    ~ProcessWatch() { stop(); }
+
+    void start(qint64 pid)
+    {
+        stop();
+        m_pid = pid;
+        m_stop = false;
+        m_samples.clear();
+        m_threads.clear();
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                sampleOnce();
+                sleepMs(100);
+            }
+        });
+    }
+
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Values at time t, interpolated between the samples around it.
+    Sample at(Ns t) const
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_samples.empty())
+            return {t, 0, 0, 0};
+        auto it = std::lower_bound(m_samples.begin(), m_samples.end(), t,
+                                   [](const Sample &s, Ns value) { return s.time < value; });
+        if (it == m_samples.begin())
+            return *it;
+        if (it == m_samples.end())
+            return m_samples.back();
+        const Sample &b = *it, &a = *(it - 1);
+        const double w = double(t - a.time) / double(std::max<Ns>(1, b.time - a.time));
+        return {t, a.voluntary + w * (b.voluntary - a.voluntary), a.involuntary + w * (b.involuntary - a.involuntary),
+                a.cpuSeconds + w * (b.cpuSeconds - a.cpuSeconds)};
+    }
+
+    // Voluntary and involuntary switches a second, and CPU seconds, over [t0, t1].
+    Sample between(Ns t0, Ns t1) const
+    {
+        const Sample a = at(t0), b = at(t1);
+        const double s = double(t1 - t0) / 1e9;
+        return {t1 - t0, (b.voluntary - a.voluntary) / s, (b.involuntary - a.involuntary) / s,
+                b.cpuSeconds - a.cpuSeconds};
+    }
+
+private:
+    static bool readCounts(const QString &file, qint64 &vol, qint64 &invol)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                vol = line.mid(24).trimmed().toLongLong();
+            else if (line.startsWith("nonvoluntary_ctxt_switches:"))
+                invol = line.mid(27).trimmed().toLongLong();
+        }
+        return true;
+    }
+
+    void sampleOnce()
+    {
+        const QString base = u"/proc/"_s + QString::number(m_pid);
+        const QStringList tids = QDir(base + u"/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &tid : tids) {
+            qint64 vol = 0, invol = 0;
+            if (readCounts(base + u"/task/"_s + tid + u"/status"_s, vol, invol))
+                m_threads[tid.toLongLong()] = {vol, invol};
+        }
+        double cpu = 0;
+        QFile stat(base + u"/stat"_s);
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray s = stat.readAll();
+            const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 13)
+                cpu = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+        }
+        if (tids.isEmpty())
+            return; // gone
+        double vol = 0, invol = 0;
+        for (const auto &[tid, counts] : m_threads) {
+            vol += double(counts.first);
+            invol += double(counts.second);
+        }
+        std::lock_guard lock(m_mutex);
+        m_samples.push_back({nowNs(), vol, invol, cpu});
+    }
+
+    qint64 m_pid = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop = true;
+    mutable std::mutex m_mutex;
+    std::vector<Sample> m_samples;
+    std::map<qint64, std::pair<qint64, qint64>> m_threads;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// The programs measured
+
+QString helperPath(const char *name)
+{
+    return QCoreApplication::applicationDirPath() + u'/' + QLatin1StringView(name);
+}
+
+QProcessEnvironment clockEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"SDL_AUDIODRIVER"_s, u"pulseaudio"_s);
+    return env;
+}
+
+// One run of bench_audio_clock (or, for --stress, of gdb running it), talked to over its standard input and
+// output.
+class ClockProcess
+{
+public:
+    ~ClockProcess() { stop(); }
+
+    bool start(const QString &dir, const QProcessEnvironment &env, bool underGdb = false)
+    {
+        m_log.clear();
+        m_process.setWorkingDirectory(dir);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        const QString clock = helperPath("bench_audio_clock");
+        if (underGdb) {
+            m_process.start(u"gdb"_s, {u"-q"_s, u"-nx"_s, u"-batch"_s, u"-ex"_s, u"set pagination off"_s, u"-ex"_s,
+                                       u"set print thread-events off"_s, u"-ex"_s, u"handle SIGPIPE nostop noprint"_s,
+                                       u"-ex"_s, u"run"_s, u"-ex"_s, u"bt"_s, u"-ex"_s, u"thread apply all bt"_s,
+                                       u"-ex"_s, u"info sharedlibrary"_s, u"--args"_s, clock});
+        } else {
+            m_process.start(clock, QStringList{});
+        }
+        return m_process.waitForStarted(5000);
+    }
+
+    qint64 pid() const { return m_process.processId(); }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    const QByteArray &log() const { return m_log; }
+
+    // Waits for "nirpbench <event> <ns>" and gives the time; nullopt after timeoutMs or when the process ended.
+    std::optional<Ns> waitFor(const QByteArray &event, int timeoutMs)
+    {
+        const Ns deadline = nowNs() + Ns(timeoutMs) * 1000000;
+        const QByteArray prefix = "nirpbench " + event + ' ';
+        while (true) {
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine();
+                m_log += line;
+                if (line.startsWith(prefix))
+                    return line.mid(prefix.size()).trimmed().toLongLong();
+            }
+            const Ns left = deadline - nowNs();
+            if (left <= 0 || m_process.state() != QProcess::Running)
+                break;
+            m_process.waitForReadyRead(int(std::max<Ns>(1, left / 1000000)));
+        }
+        m_log += m_process.readAll();
+        return std::nullopt;
+    }
+
+    // A click on "Time": the times the click began and its handler returned.
+    std::optional<std::pair<Ns, Ns>> press(int timeoutMs = 60000)
+    {
+        m_process.write("press\n");
+        m_process.waitForBytesWritten(1000);
+        const std::optional<Ns> pressed = waitFor("press", 5000);
+        if (!pressed)
+            return std::nullopt;
+        const std::optional<Ns> done = waitFor("done", timeoutMs);
+        if (!done)
+            return std::nullopt;
+        return std::pair{*pressed, *done};
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.write("quit\n");
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+        m_log += m_process.readAll();
+    }
+
+    bool crashed() const { return m_process.exitStatus() == QProcess::CrashExit; }
+
+private:
+    QProcess m_process;
+    QByteArray m_log;
+};
+
+class Stress
+{
+public:
+    ~Stress() { stop(); }
+    bool start(int seconds)
+    {
+        const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(u"stress-ng"_s, {u"--cpu"_s, QString::number(cores), u"--timeout"_s,
+                                         QString::number(seconds) + u's', u"--quiet"_s});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        sleepMs(1000); // let every worker get going
+        return m_process.state() == QProcess::Running;
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Reading an announcement off the recording
+
+struct Heard
+{
+    bool outputWasOpen = false;
+    double firstSoundMs = std::nan(""); // press to first sound
+    std::vector<double> joinsMs;        // silence added at each join
+    std::vector<double> dropoutsMs;     // silences inside a clip's sound
+    std::vector<double> dropoutsAtMs;   // where they begin, from their clip's first sound
+    std::vector<double> clipErrorsMs;   // each clip's sound, heard less made
+    double soundSeconds = 0;
+    int clips = 0;
+};
+
+Heard hear(const Recorder &rec, Ns press, Ns until, const ClipShape &shape)
+{
+    Heard h;
+    const qint64 f0 = rec.frameAt(press), f1 = rec.frameAt(until);
+    const std::vector<quint16> lv = rec.levels(f0, f1);
+    struct Span
+    {
+        qint64 begin, end;
+    };
+    std::vector<Span> spans;
+    qint64 quiet = MinSilenceFrames;
+    for (qint64 i = 0; i < qint64(lv.size()); ++i) {
+        if (lv[size_t(i)] > SilentLevel) {
+            if (quiet >= MinSilenceFrames || spans.empty())
+                spans.push_back({i, i + 1});
+            else
+                spans.back().end = i + 1;
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    if (spans.empty())
+        return h;
+    h.firstSoundMs = double(rec.timeOfFrame(f0 + spans.front().begin) - press) / 1e6;
+    const double ownGapMs = shape.trailMs + shape.leadMs;
+    qint64 clipBegin = spans.front().begin;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const bool last = i + 1 == spans.size();
+        const double gapMs = last ? 0 : 1000.0 * double(spans[i + 1].begin - spans[i].end) / RecordRate;
+        if (!last && gapMs < ownGapMs / 2) {
+            h.dropoutsMs.push_back(gapMs);
+            h.dropoutsAtMs.push_back(1000.0 * double(spans[i].end - clipBegin) / RecordRate);
+            continue;
+        }
+        const double heardMs = 1000.0 * double(spans[i].end - clipBegin) / RecordRate;
+        h.clipErrorsMs.push_back(heardMs - shape.soundMs);
+        h.soundSeconds += heardMs / 1000;
+        ++h.clips;
+        if (!last) {
+            h.joinsMs.push_back(gapMs - ownGapMs);
+            clipBegin = spans[i + 1].begin;
+        }
+    }
+    return h;
+}
+
+struct Tally
+{
+    std::vector<double> closedMs, openMs, joinsMs, dropoutsMs, clipErrorsMs, announceCpu, announceSwitches;
+    double soundSeconds = 0;
+    int announcements = 0, silentAnnouncements = 0;
+    void add(const Heard &h)
+    {
+        ++announcements;
+        if (qEnvironmentVariableIsSet("NIRPBENCH_VERBOSE")) {
+            std::printf("    announcement: first sound %.2f ms (output %s), %d clips, joins", h.firstSoundMs,
+                        h.outputWasOpen ? "open" : "closed", h.clips);
+            for (double j : h.joinsMs)
+                std::printf(" %.2f", j);
+            for (size_t i = 0; i < h.dropoutsMs.size(); ++i)
+                std::printf("%s%.2f ms at %.1f ms", i == 0 ? "; dropouts " : ", ", h.dropoutsMs[i], h.dropoutsAtMs[i]);
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+        if (std::isnan(h.firstSoundMs)) {
+            ++silentAnnouncements;
+            return;
+        }
+        (h.outputWasOpen ? openMs : closedMs).push_back(h.firstSoundMs);
+        joinsMs.insert(joinsMs.end(), h.joinsMs.begin(), h.joinsMs.end());
+        dropoutsMs.insert(dropoutsMs.end(), h.dropoutsMs.begin(), h.dropoutsMs.end());
+        clipErrorsMs.insert(clipErrorsMs.end(), h.clipErrorsMs.begin(), h.clipErrorsMs.end());
+        soundSeconds += h.soundSeconds;
+    }
+};
+
+struct ClockFigures
+{
+    Tally tally;
+    double idleWakeups = std::nan(""), idleInvoluntary = std::nan(""), idleCpuPerSecond = 0;
+    double afterFirstWakeups = std::nan(""), afterRestWakeups = std::nan(""), cpuPerAnnouncement = std::nan("");
+    QString failure;
+};
+
+struct Options
+{
+    int presses = 4;
+    double idleSeconds = 10;
+    double afterSeconds = 60;
+    bool load = true;
+    int startupRuns = 5;
+    int stress = 0;
+    int releaseMs = 150;
+};
+
+ClockFigures measureClock(const Options &o, const Recorder &rec, const ClipSet &set)
+{
+    ClockFigures fig;
+    ClockProcess clock;
+    ProcessWatch watch;
+    if (!clock.start(set.dir, clockEnvironment()) || !clock.waitFor("window", 20000)) {
+        fig.failure = u"the clock did not start: "_s + QString::fromLocal8Bit(clock.log());
+        return fig;
+    }
+    watch.start(clock.pid());
+    sleepMs(3000);
+    const Ns idleFrom = nowNs();
+    sleepMs(o.idleSeconds * 1000);
+    const ProcessWatch::Sample idle = watch.between(idleFrom, nowNs());
+    fig.idleWakeups = idle.voluntary;
+    fig.idleInvoluntary = idle.involuntary;
+    fig.idleCpuPerSecond = idle.cpuSeconds / o.idleSeconds;
+
+    std::pair<Ns, Ns> last{0, 0};
+    for (int i = 0; i < o.presses; ++i) {
+        if (i > 0)
+            sleepMs(400);
+        const bool open = PulseServer::outputOpen();
+        const auto times = clock.press();
+        if (!times) {
+            fig.failure = u"the clock did not finish an announcement: "_s + QString::fromLocal8Bit(clock.log());
+            return fig;
+        }
+        last = *times;
+        sleepMs(100);
+        const ProcessWatch::Sample during = watch.between(times->first, times->second);
+        fig.tally.announceCpu.push_back(during.cpuSeconds);
+        Heard h = hear(rec, times->first, times->second + Ns(400) * 1000000, set.shape);
+        h.outputWasOpen = open;
+        fig.tally.add(h);
+    }
+    const Ns done = last.second;
+    const double after = std::max(3.0, o.afterSeconds);
+    sleepMs(std::max(0.0, double(done + Ns(after * 1e9) - nowNs()) / 1e6) + 300);
+    fig.afterFirstWakeups = watch.between(done, done + Ns(2e9)).voluntary;
+    fig.afterRestWakeups = watch.between(done + Ns(2e9), done + Ns(after * 1e9)).voluntary;
+    const double windowSeconds = double(done - last.first) / 1e9 + after;
+    fig.cpuPerAnnouncement =
+        watch.between(last.first, done + Ns(after * 1e9)).cpuSeconds - fig.idleCpuPerSecond * windowSeconds;
+    watch.stop();
+    clock.stop();
+    return fig;
+}
+
+struct PaplayFigures
+{
+    Tally tally;
+    QString failure;
+};
+
+double childCpuSeconds(double *switches)
+{
+    rusage ru{};
+    getrusage(RUSAGE_CHILDREN, &ru);
+    *switches = double(ru.ru_nvcsw + ru.ru_nivcsw);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// The same clips the way a shell script would speak them: one paplay after another, three clips an
+// announcement. The press is the moment the first paplay is started.
+PaplayFigures measurePaplay(const Options &o, const Recorder &rec, const ClipSet &set)
+{
+    PaplayFigures fig;
+    for (int i = 0; i < o.presses; ++i) {
+        sleepMs(400);
+        double switches0 = 0, switches1 = 0;
+        const double cpu0 = childCpuSeconds(&switches0);
+        const Ns press = nowNs();
+        for (int k = 0; k < 3; ++k) {
+            QProcess p;
+            p.start(u"paplay"_s, {set.clip});
+            if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+                fig.failure = u"paplay failed: "_s + QString::fromLocal8Bit(p.readAllStandardError());
+                return fig;
+            }
+        }
+        const Ns done = nowNs();
+        const double cpu1 = childCpuSeconds(&switches1);
+        fig.tally.announceCpu.push_back(cpu1 - cpu0);
+        fig.tally.announceSwitches.push_back(switches1 - switches0);
+        Heard h = hear(rec, press, done + Ns(400) * 1000000, set.shape);
+        fig.tally.add(h);
+    }
+    return fig;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Printing
+
+QByteArray num(double v, int decimals = 1)
+{
+    return std::isnan(v) ? QByteArray("-") : QByteArray::number(v, 'f', decimals);
+}
+
+QByteArray dist(const std::vector<double> &v, int decimals = 1)
+{
+    if (v.empty())
+        return "-";
+    return num(median(v), decimals) + " / " + num(maxOf(v), decimals) +
+           " (n=" + QByteArray::number(qsizetype(v.size())) + ")";
+}
+
+void row(const char *label, const QByteArray &nirp, const QByteArray &paplay)
+{
+    std::printf("  %-52s %-28s %s\n", label, nirp.constData(), paplay.constData());
+}
+
+void printFigures(const char *condition, const ClipSet &set, double afterSeconds, const ClockFigures &c,
+                  const PaplayFigures &p)
+{
+    const ClipFormat &f = set.format;
+    std::printf("\n== %s; clips \"%s\": %d Hz, %d-bit, %s, %.0f ms of sound (%.1f ms lead-in, %.1f ms tail) ==\n",
+                condition, f.name, f.rate, f.bits, f.channels == 1 ? "mono" : "stereo", set.shape.soundMs,
+                set.shape.leadMs, set.shape.trailMs);
+    if (!c.failure.isEmpty())
+        std::printf("  clock: %s\n", qPrintable(c.failure));
+    if (!p.failure.isEmpty())
+        std::printf("  paplay: %s\n", qPrintable(p.failure));
+    row("", "Nirp", "paplay");
+    row("wakeups/s idle (+ involuntary switches/s)", num(c.idleWakeups) + " (+" + num(c.idleInvoluntary) + ")", "-");
+    row("wakeups/s 0-2 s after the last clip", num(c.afterFirstWakeups), "-");
+    const QByteArray after = QByteArray::number(afterSeconds, 'f', 0);
+    row(("wakeups/s 2-" + after + " s after the last clip").constData(), num(c.afterRestWakeups), "-");
+    row(("CPU s per announcement and " + after + " s after, over idle").constData(), num(c.cpuPerAnnouncement, 3), "-");
+    row("CPU s during an announcement (median/max)", dist(c.tally.announceCpu, 3), dist(p.tally.announceCpu, 3));
+    row("press to first sound ms, closed output", dist(c.tally.closedMs), dist(p.tally.closedMs));
+    row("press to first sound ms, open output", dist(c.tally.openMs), "-");
+    row("added silence per join ms (median/max)", dist(c.tally.joinsMs, 2), dist(p.tally.joinsMs, 2));
+    const auto over1 = [](const std::vector<double> &v) {
+        return QByteArray::number(qsizetype(std::count_if(v.begin(), v.end(), [](double x) { return x > 1.0; })));
+    };
+    row("joins with more than 1 ms added", over1(c.tally.joinsMs), over1(p.tally.joinsMs));
+    const auto drops = [](const Tally &t) {
+        return QByteArray::number(qsizetype(t.dropoutsMs.size())) + " in " + num(t.soundSeconds) + " s" +
+               (t.dropoutsMs.empty() ? QByteArray() : ", longest " + num(maxOf(t.dropoutsMs), 2) + " ms");
+    };
+    row("dropouts inside clips", drops(c.tally), drops(p.tally));
+    const auto clipError = [](const std::vector<double> &v) {
+        if (v.empty())
+            return QByteArray("-");
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        return num(*lo, 2) + " .. " + num(*hi, 2);
+    };
+    row("clip sound heard less made, ms (min..max)", clipError(c.tally.clipErrorsMs), clipError(p.tally.clipErrorsMs));
+    const auto silent = [](const Tally &t) {
+        return QByteArray::number(t.silentAnnouncements) + " of " + QByteArray::number(t.announcements);
+    };
+    row("announcements with no sound at all", silent(c.tally), silent(p.tally));
+    std::fflush(stdout);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Start-up and memory
+
+struct StartRun
+{
+    double startupMs = std::nan("");
+    double rssMiB = std::nan("");
+};
+
+double rssMiB(qint64 pid)
+{
+    QFile f(u"/proc/"_s + QString::number(pid) + u"/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nan("");
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return double(line.mid(6).trimmed().split(' ').value(0).toLongLong()) / 1024.0;
+    }
+    return std::nan("");
+}
+
+StartRun startOnce(const QString &program, const QString &dir)
+{
+    StartRun r;
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.setProcessEnvironment(clockEnvironment());
+    const Ns t0 = nowNs();
+    p.start(program, QStringList{});
+    if (!p.waitForStarted(5000))
+        return r;
+    const Ns deadline = t0 + Ns(20e9);
+    const QByteArray prefix = "nirpbench window ";
+    while (nowNs() < deadline && p.state() == QProcess::Running && std::isnan(r.startupMs)) {
+        if (!p.canReadLine()) {
+            p.waitForReadyRead(100);
+            continue;
+        }
+        const QByteArray line = p.readLine();
+        if (line.startsWith(prefix))
+            r.startupMs = double(line.mid(prefix.size()).trimmed().toLongLong() - t0) / 1e6;
+    }
+    if (program.endsWith(u"/nirp"_s))
+        sleepMs(2500); // the program itself says nothing: its memory after the same settling time
+    else
+        sleepMs(2000);
+    r.rssMiB = rssMiB(p.processId());
+    p.write("quit\n");
+    p.closeWriteChannel();
+    if (!p.waitForFinished(1000)) {
+        p.terminate();
+        if (!p.waitForFinished(3000)) {
+            p.kill();
+            p.waitForFinished(3000);
+        }
+    }
+    return r;
+}
+
+void measureStartup(const Options &o, const ClipSet &set)
+{
+    std::vector<double> clockMs, clockMiB, bareMs, bareMiB, nirpMiB;
+    for (int i = 0; i < o.startupRuns; ++i) {
+        const StartRun c = startOnce(helperPath("bench_audio_clock"), set.dir);
+        const StartRun b = startOnce(helperPath("bench_audio_bareclock"), set.dir);
+        const StartRun n = startOnce(QStringLiteral(NIRP_PROGRAM), set.dir);
+        clockMs.push_back(c.startupMs);
+        clockMiB.push_back(c.rssMiB);
+        bareMs.push_back(b.startupMs);
+        bareMiB.push_back(b.rssMiB);
+        nirpMiB.push_back(n.rssMiB);
+    }
+    const double cms = median(clockMs), bms = median(bareMs), cmib = median(clockMiB), bmib = median(bareMiB);
+    std::printf("\n== start-up to the first painted window and resident memory 2 s later (offscreen, %d runs, "
+                "medians) ==\n",
+                o.startupRuns);
+    std::printf("  %-52s %-14s %s\n", "", "start-up ms", "RSS MiB");
+    std::printf("  %-52s %-14s %s\n", "Nirp (bench_audio_clock)", num(cms).constData(), num(cmib).constData());
+    std::printf("  %-52s %-14s %s\n", "Nirp (build/src/nirp, memory only)", "-", num(median(nirpMiB)).constData());
+    std::printf("  %-52s %-14s %s\n", "bare Qt 6 clock (QLabel)", num(bms).constData(), num(bmib).constData());
+    std::printf("  %-52s %-14s %s   (goal <= 1.30 both)\n", "ratio Nirp / bare", num(cms / bms, 2).constData(),
+                num(cmib / bmib, 2).constData());
+    std::fflush(stdout);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The stress run
+
+int runStress(const Options &o, const ClipSet &set, const QString &keepDir)
+{
+    const bool gdb = !QStandardPaths::findExecutable(u"gdb"_s).isEmpty();
+    std::printf("Stress: %d announcements under stress-ng --cpu %u, output released after %d ms idle, pauses of "
+                "0-%d ms between announcements, the clock %s.\n",
+                o.stress, std::thread::hardware_concurrency(), o.releaseMs, 3 * o.releaseMs,
+                gdb ? "under gdb" : "without gdb (no backtraces: install gdb)");
+    std::fflush(stdout);
+    Stress stress;
+    if (!stress.start(o.stress * 3 + 300)) {
+        std::printf("stress-ng did not start\n");
+        return 1;
+    }
+    QProcessEnvironment env = clockEnvironment();
+    env.insert(u"NIRPBENCH_RELEASE_MS"_s, QString::number(o.releaseMs));
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> pause(0, 3 * o.releaseMs);
+    int crashes = 0, hangs = 0, starts = 0, done = 0;
+    ClockProcess clock;
+    bool up = false;
+    const Ns began = nowNs();
+    while (done < o.stress) {
+        if (!up) {
+            ++starts;
+            up = clock.start(set.dir, env, gdb) && clock.waitFor("window", 60000).has_value();
+            if (!up) {
+                std::printf("the clock did not start:\n%s\n", clock.log().constData());
+                return 1;
+            }
+        }
+        const auto times = clock.press(60000);
+        if (times) {
+            ++done;
+            if (done % 50 == 0) {
+                std::printf("  %d announcements, %d crashes, %.0f s\n", done, crashes, double(nowNs() - began) / 1e9);
+                std::fflush(stdout);
+            }
+            sleepMs(pause(random));
+            continue;
+        }
+        // No answer: crashed (gdb shows the signal and the backtraces) or hung.
+        clock.waitFor("never", 3000);
+        const bool signal = clock.log().contains("received signal") || clock.crashed();
+        if (!signal && clock.running()) {
+            ++hangs;
+        } else {
+            ++crashes;
+        }
+        clock.stop();
+        const QString file = keepDir + u"/bench_audio_crash_"_s + QString::number(crashes + hangs) + u".txt"_s;
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(clock.log());
+        std::printf("  %s after %d announcements; gdb's output in %s\n", signal ? "CRASH" : "HANG", done,
+                    qPrintable(file));
+        std::fflush(stdout);
+        up = false;
+    }
+    clock.stop();
+    std::printf("Stress done: %d announcements in %.0f s, %d clock starts, %d crashes, %d hangs.\n", done,
+                double(nowNs() - began) / 1e9, starts, crashes, hangs);
+    return crashes + hangs > 0 ? 3 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Options o;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        const QString value = i + 1 < args.size() ? args.at(i + 1) : QString();
+        if (a == u"--presses"_s && ++i)
+            o.presses = std::max(2, value.toInt());
+        else if (a == u"--idle"_s && ++i)
+            o.idleSeconds = std::max(1.0, value.toDouble());
+        else if (a == u"--after"_s && ++i)
+            o.afterSeconds = std::max(3.0, value.toDouble());
+        else if (a == u"--startup-runs"_s && ++i)
+            o.startupRuns = std::max(1, value.toInt());
+        else if (a == u"--stress"_s && ++i)
+            o.stress = std::max(1, value.toInt());
+        else if (a == u"--release"_s && ++i)
+            o.releaseMs = std::max(1, value.toInt());
+        else if (a == u"--no-load"_s)
+            o.load = false;
+        else {
+            std::fprintf(stderr,
+                         "usage: bench_audio [--presses N] [--idle S] [--after S] [--no-load] [--startup-runs N]\n"
+                         "       bench_audio --stress N [--release MS]\n");
+            return 2;
+        }
+    }
+
+    QStringList missing;
+    for (const char *tool : {"pulseaudio", "pactl", "paplay", "stress-ng"}) {
+        if (QStandardPaths::findExecutable(QLatin1StringView(tool)).isEmpty())
+            missing << QLatin1StringView(tool);
+    }
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr,
+                     "bench_audio needs %s: apt-get install pulseaudio pulseaudio-utils stress-ng (and gdb for "
+                     "--stress)\n",
+                     qPrintable(missing.join(u", "_s)));
+        return 2;
+    }
+
+    QTemporaryDir tmp(QDir::tempPath() + u"/nirpbench-XXXXXX"_s);
+    if (!tmp.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    std::vector<ClipSet> sets;
+    for (const ClipFormat &f : ClipFormats) {
+        std::optional<ClipSet> s = makeClipSet(tmp.path(), f);
+        if (!s) {
+            std::fprintf(stderr, "could not write the clips into %s\n", qPrintable(tmp.path()));
+            return 1;
+        }
+        sets.push_back(*s);
+    }
+
+    PulseServer pulse(tmp.path() + u"/server"_s);
+    QString error;
+    if (!pulse.start(error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("PulseAudio server with a null sink \"nirpbench\" at %s\n", qgetenv("PULSE_SERVER").constData());
+    std::printf("The press: bench_audio_clock (the clock's own window and services, as build/src/nirp) clicks "
+                "\"Time\" and stamps the moment; the sound: the first sample above %d/32767 on the sink's monitor.\n",
+                SilentLevel);
+    std::fflush(stdout);
+
+    if (o.stress > 0)
+        return runStress(o, sets.front(), QDir::currentPath());
+
+    Recorder rec;
+    if (!rec.start(error)) {
+        std::fprintf(stderr, "cannot record the sink's monitor: %s\n", qPrintable(error));
+        return 1;
+    }
+    sleepMs(500);
+
+    for (int loaded = 0; loaded <= (o.load ? 1 : 0); ++loaded) {
+        Stress stress;
+        if (loaded) {
+            const double perSet = 3 + o.idleSeconds + o.afterSeconds + o.presses * 12.0;
+            if (!stress.start(int(2 * perSet * double(sets.size())) + 120)) {
+                std::fprintf(stderr, "stress-ng did not start\n");
+                return 1;
+            }
+        }
+        const char *condition = loaded ? "under full CPU load (stress-ng --cpu all cores)" : "unloaded";
+        double load[3] = {0, 0, 0};
+        getloadavg(load, 3);
+        std::printf("\n%s: load average %.2f at the start (%u cores)\n", condition, load[0],
+                    std::thread::hardware_concurrency());
+        for (const ClipSet &set : sets) {
+            const ClockFigures c = measureClock(o, rec, set);
+            const PaplayFigures p = measurePaplay(o, rec, set);
+            printFigures(condition, set, o.afterSeconds, c, p);
+        }
+        stress.stop();
+    }
+    const auto [lo, hi] = rec.stampSpreadMs();
+    std::printf("\nRecording time stamps stray %.2f .. %.2f ms (1st..99th percentile) from their neighbours.\n", lo,
+                hi);
+    rec.stop();
+    measureStartup(o, sets.front());
+    return 0;
+}
