@@ -9,7 +9,7 @@ cd "$here"
 verb=${1:-run}
 
 # What building and running need, and what the tests need on top.
-run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev libespeak-ng-dev
+run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev libpulse-dev libespeak-ng-dev
               espeak-ng-data fonts-noto-cjk)
 test_packages=(desktop-file-utils appstream shellcheck clang libclang-rt-14-dev dpkg-dev file)
 

@@ -80,6 +80,18 @@ double maxOf(const std::vector<double> &v)
     return v.empty() ? std::nan("") : *std::max_element(v.begin(), v.end());
 }
 
+// Asks a process to end (SIGTERM), and kills it if it has not after graceMs.
+void endProcess(QProcess &p, int graceMs)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(graceMs)) {
+        p.kill();
+        p.waitForFinished(3000);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Clips
 
@@ -277,16 +289,7 @@ public:
         return false;
     }
 
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
+    void stop() { endProcess(m_process, 3000); }
 
     // Whether any stream plays into the sink now, i.e. whether the clock's output is open.
     static bool outputOpen()
@@ -671,16 +674,7 @@ public:
         sleepMs(1000); // let every worker get going
         return m_process.state() == QProcess::Running;
     }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
+    void stop() { endProcess(m_process, 5000); }
 
 private:
     QProcess m_process;
@@ -1002,13 +996,8 @@ StartRun startOnce(const QString &program, const QString &dir)
     r.rssMiB = rssMiB(p.processId());
     p.write("quit\n");
     p.closeWriteChannel();
-    if (!p.waitForFinished(1000)) {
-        p.terminate();
-        if (!p.waitForFinished(3000)) {
-            p.kill();
-            p.waitForFinished(3000);
-        }
-    }
+    if (!p.waitForFinished(1000))
+        endProcess(p, 3000);
     return r;
 }
 
