@@ -1,5 +1,6 @@
 // `nirp-voices setup DIR`, run as the launcher runs it: a first start's folder, repeated starts, repairs.
 #include "ClipNames.h"
+#include "Manifest.h"
 #include "TestFiles.h"
 #include "Voices.h"
 #include "WavIo.h"
@@ -219,8 +220,9 @@ private Q_SLOTS:
             const QString folder = QDir(m_dir).filePath(QString::fromUtf16(l.folder));
             const QList<voices::BadClip> bad = voices::findBadClips(folder, QString::fromUtf16(l.type));
             QVERIFY2(bad.isEmpty(), qPrintable(folder + u": "_s + badList(bad)));
-            // Only the clips: no temporary file left behind.
+            // Only the clips and the manifest: no temporary file left behind.
             QStringList clips = requiredClips(QString::fromUtf16(l.type));
+            clips.append(QString::fromUtf16(voices::ManifestName));
             clips.sort();
             QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name), clips);
             expectedNames.append(QString::fromUtf16(l.folder));
@@ -278,29 +280,40 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(QDir(m_dir).filePath(linkTarget)));
     }
 
-    // One clip goes bad and another is replaced by the user's own recording; only the bad one is made again.
-    void repairsOnlyBadClips_data()
+    // A clip goes bad or out of date while another is replaced by the user's own recording. A clip nirp-voices
+    // made and nobody changed since is made again; one the user changed is the user's even when it is bad.
+    void repairs_data()
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("badClip");
+        QTest::addColumn<QString>("clip");
         QTest::addColumn<QString>("userClip");
-        QTest::newRow("deleted") << u"English"_s << u"En"_s << u"deleted"_s << u"07h.wav"_s << u"12h.wav"_s;
-        QTest::newRow("unreadable") << u"Japanese"_s << u"Ja"_s << u"garbage"_s << u"10.wav"_s << u"01h.wav"_s;
-        QTest::newRow("silent") << u"Thai"_s << u"Th"_s << u"silent"_s << u"07hAM.wav"_s << u"12hPM.wav"_s;
+        QTest::addColumn<bool>("remade");
+        QTest::newRow("deleted") << u"English"_s << u"En"_s << u"deleted"_s << u"07h.wav"_s << u"12h.wav"_s << true;
         QTest::newRow("a pause clip deleted")
-            << u"English"_s << u"En"_s << u"deleted"_s << u"00m.wav"_s << u"oclock.wav"_s;
+            << u"English"_s << u"En"_s << u"deleted"_s << u"00m.wav"_s << u"oclock.wav"_s << true;
+        QTest::newRow("made by an older version")
+            << u"Thai"_s << u"Th"_s << u"older"_s << u"07hAM.wav"_s << u"12hPM.wav"_s << true;
+        QTest::newRow("overwritten with garbage")
+            << u"Japanese"_s << u"Ja"_s << u"garbage"_s << u"10.wav"_s << u"01h.wav"_s << false;
+        QTest::newRow("overwritten with silence")
+            << u"Thai"_s << u"Th"_s << u"silent"_s << u"08hAM.wav"_s << u"12hPM.wav"_s << false;
+        QTest::newRow("no manifest, a clip deleted")
+            << u"Danish"_s << u"Da"_s << u"unrecorded"_s << u"07.wav"_s << u"08.wav"_s << false;
     }
-    void repairsOnlyBadClips()
+    void repairs()
     {
         QFETCH(QString, folder);
         QFETCH(QString, type);
         QFETCH(QString, fault);
-        QFETCH(QString, badClip);
+        QFETCH(QString, clip);
         QFETCH(QString, userClip);
-        const QString bad = folder + u'/' + badClip;
-        const QString badPath = QDir(m_dir).filePath(bad);
+        QFETCH(bool, remade);
+        const QString rel = folder + u'/' + clip;
+        const QString path = QDir(m_dir).filePath(rel);
+        const QString manifest = folder + u'/' + QString::fromUtf16(voices::ManifestName);
+        const QString manifestPath = QDir(m_dir).filePath(manifest);
 
         // The user's recording: a tone at another rate, valid but unlike anything the tool makes.
         voices::Samples tone(8000);
@@ -310,27 +323,54 @@ private Q_SLOTS:
         QVERIFY2(voices::writeWav(QDir(m_dir).filePath(folder + u'/' + userClip), tone, 16000, &error),
                  qPrintable(error));
 
-        QVERIFY(QFile::remove(badPath));
-        if (fault == u"garbage")
-            QVERIFY(writeFile(badPath, QByteArray("RIFF\x10\0\0\0WAVEjunkjunkjunkjunk", 24)));
-        else if (fault == u"silent")
-            QVERIFY(voices::writeWav(badPath, voices::Samples(11025, 0), 22050, &error));
-        QCOMPARE(voices::findBadClips(QDir(m_dir).filePath(folder), type).size(), 1);
+        if (fault == u"older") {
+            // The manifest says the clip came from another engine; the clip itself is as it was made.
+            QByteArray m = readFile(manifestPath);
+            const qsizetype line = m.indexOf((u"\n"_s + clip + u'\t').toUtf8());
+            QVERIFY(line >= 0);
+            const qsizetype recipe = m.indexOf('\t', m.indexOf('\t', line + 1) + 1) + 1;
+            m.insert(recipe, "espeak-ng th, 22050 Hz: ");
+            QVERIFY(writeFile(manifestPath, m));
+        } else {
+            QVERIFY(QFile::remove(path));
+            if (fault == u"garbage")
+                QVERIFY(writeFile(path, QByteArray("RIFF\x10\0\0\0WAVEjunkjunkjunkjunk", 24)));
+            else if (fault == u"silent")
+                QVERIFY(voices::writeWav(path, voices::Samples(11025, 0), 22050, &error));
+            else if (fault == u"unrecorded")
+                QVERIFY(QFile::remove(manifestPath));
+            QCOMPARE(voices::findBadClips(QDir(m_dir).filePath(folder), type).size(), 1);
+        }
 
         ageTree(m_dir);
         const Tree before = snapshot(m_dir);
         const Run r = setup(m_dir);
+        if (!remade) {
+            // Reported, with the clip's name, and nothing written.
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(clip) || r.err.contains(u"--replace"_s), qPrintable(r.err));
+            QCOMPARE(r.out, QString());
+            QCOMPARE(changed(before, snapshot(m_dir)), QStringList());
+            // Put back as the first run made it, for the rows that follow.
+            QVERIFY(writeFile(path, m_made.value(rel).bytes));
+            QVERIFY(writeFile(manifestPath, m_made.value(manifest).bytes));
+            return;
+        }
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(u"1 clips"_s), qPrintable(r.out));
 
-        // The clip itself, and its folder (a new entry was renamed into it); nothing else.
-        QCOMPARE(changed(before, snapshot(m_dir)), (QStringList{folder, bad}));
+        // The clip, the manifest and their folder (new entries were renamed into it); nothing else.
+        QCOMPARE(changed(before, snapshot(m_dir)), (QStringList{folder, rel, manifest}));
         QVERIFY(voices::findBadClips(QDir(m_dir).filePath(folder), type).isEmpty());
         // The same word as the first run made. espeak-ng's output depends a little on the words spoken before,
         // so a clip made alone is not byte for byte the one made in sequence, but its length is close.
-        const double made = double(voices::inspectWav(QDir(m_dir).filePath(bad), voices::QuietLevel).frames);
-        const double first = double(m_made.value(bad).bytes.size() - 44) / 2;
+        const double made = double(voices::inspectWav(path, voices::QuietLevel).frames);
+        const double first = double(m_made.value(rel).bytes.size() - 44) / 2;
         QVERIFY2(std::abs(made - first) <= 0.15 * first, qPrintable(u"%1 vs %2 frames"_s.arg(made).arg(first)));
+        // Its manifest line is this version's again.
+        const std::optional<voices::Manifest> m = voices::Manifest::read(QDir(m_dir).filePath(folder));
+        QVERIFY(m && m->unchanged(clip, path));
+        QVERIFY(!m->clips.value(clip).recipe.contains(u"22050"_s));
     }
 
     void failures_data()
@@ -348,6 +388,16 @@ private Q_SLOTS:
         const QString blockerPath = m_tmp.filePath(blocker);
         QVERIFY(QDir().mkpath(QFileInfo(blockerPath).path()));
         QVERIFY(writeFile(blockerPath, "not a folder\n"));
+        if (dir == u"taken") {
+            // The other languages as a first run made them, so that only German is left to do.
+            for (auto it = m_made.cbegin(); it != m_made.cend(); ++it) {
+                if (it.key().contains(u'/') && !it.key().startsWith(u"German/"_s)) {
+                    const QString to = m_tmp.filePath(dir + u'/' + it.key());
+                    QVERIFY(QDir().mkpath(QFileInfo(to).path()));
+                    QVERIFY(writeFile(to, it->bytes));
+                }
+            }
+        }
 
         const Run r = setup(m_tmp.filePath(dir));
         QCOMPARE(r.exitCode, 1);

@@ -1,5 +1,7 @@
 #include "ClipNames.h"
 #include "Grammars.h"
+#include "Manifest.h"
+#include "Shape.h"
 #include "TestFiles.h"
 #include "TestWav.h"
 #include "Voices.h"
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,7 +140,8 @@ private Q_SLOTS:
         QCOMPARE(checked.out, QString());
     }
 
-    // What the clock's player will load: 16-bit PCM mono, a real sound, and little silence around it.
+    // What the clock's player will load: 16-bit PCM mono at the output rate, a real sound below the peak
+    // ceiling, little silence before it and the closing pause after it.
     void madeClipFormat_data()
     {
         QTest::addColumn<QString>("id");
@@ -152,8 +156,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, id);
         QFETCH(QString, clip);
-        const QString folder = m_tmp.filePath(u"format/"_s + id);
-        QCOMPARE(runTool({u"make"_s, id, folder}).exitCode, 0);
+        const QString folder = m_tmp.filePath(u"made/"_s + id + u"/voice"_s); // made by makeThenCheck
 
         SDL_AudioSpec spec{};
         Uint8 *buf = nullptr;
@@ -162,7 +165,7 @@ private Q_SLOTS:
         QVERIFY2(SDL_LoadWAV_RW(SDL_RWFromFile(path.constData(), "rb"), 1, &spec, &buf, &len), SDL_GetError());
         QCOMPARE(spec.format, Uint16(AUDIO_S16LSB));
         QCOMPARE(int(spec.channels), 1);
-        QCOMPARE(spec.freq, 22050);
+        QCOMPARE(spec.freq, voices::ClipRate);
         const auto *s = reinterpret_cast<const qint16 *>(buf);
         const int n = int(len / 2);
         int first = -1;
@@ -179,10 +182,13 @@ private Q_SLOTS:
         }
         SDL_FreeWAV(buf);
         QVERIFY2(peak > 2000, qPrintable(QString::number(peak)));
-        QVERIFY(n > spec.freq / 10); // a word, not a click
-        const int tenMs = spec.freq / 100;
-        QVERIFY2(first <= tenMs, qPrintable(QString::number(first)));
-        QVERIFY2(n - 1 - last <= tenMs, qPrintable(QString::number(n - 1 - last)));
+        QVERIFY2(peak <= 29204, qPrintable(QString::number(peak))); // -1 dBFS
+        QVERIFY(n > spec.freq / 10);                                // a word, not a click
+        const int ms = spec.freq / 1000;
+        QVERIFY2(first <= 10 * ms, qPrintable(QString::number(first)));
+        const int after = n - 1 - last;
+        QVERIFY2(after >= voices::PauseAfterMs * ms && after <= (voices::PauseAfterMs + 10) * ms,
+                 qPrintable(QString::number(after)));
     }
 
     void checkNamesBadClip_data()
@@ -247,6 +253,96 @@ private Q_SLOTS:
         QCOMPARE(lines(r.out), (QStringList{u"10.wav\tmissing"_s}));
     }
 
+    // make accepts the id and the folder name of a language in any letter case; say shares the lookup.
+    void languageByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("id") << u"it"_s << u"it"_s;
+        QTest::newRow("id in capitals") << u"IT"_s << u"it"_s;
+        QTest::newRow("folder name") << u"Italian"_s << u"it"_s;
+        QTest::newRow("folder name, mixed case") << u"iTALian"_s << u"it"_s;
+        QTest::newRow("ChineseTa is not Chinese") << u"chinesETA"_s << u"zh-ta"_s;
+        QTest::newRow("hyphenated id") << u"ZH-TA"_s << u"zh-ta"_s;
+    }
+    void languageByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, id);
+        const voices::Language *lang = voices::findLanguage(name);
+        QVERIFY(lang);
+        QCOMPARE(QString::fromUtf16(lang->id), id);
+        if (id != u"it")
+            return;
+        // Made for real, once per spelling: the folder gets the Italian clips.
+        const QString folder = m_tmp.filePath(u"byname/"_s + name);
+        const Run r = runTool({u"make"_s, name, folder});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QStringList required = requiredClips(u"It"_s);
+        QCOMPARE(wavFilesIn(folder), QSet<QString>(required.begin(), required.end()));
+        QVERIFY(voices::Manifest::read(folder));
+    }
+
+    // make over a folder it made: a clip the user changed is kept and named, the others are made again;
+    // --replace replaces it too and says so.
+    void makeKeepsAnEditedClip()
+    {
+        const QString folder = m_tmp.filePath(u"edited"_s);
+        QCOMPARE(runTool({u"make"_s, u"it"_s, folder}).exitCode, 0);
+        const QString edited = QDir(folder).filePath(u"07.wav"_s);
+        writeTestWav(edited, QList<qint16>(4000, 5000));
+        QFile f(edited);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray mine = f.readAll();
+        f.close();
+
+        const Run again = runTool({u"make"_s, u"it"_s, folder});
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(lines(again.out),
+                 (QStringList{u"kept %1: changed since nirp-voices made it"_s.arg(edited),
+                              u"it\t%1 clips\t%2"_s.arg(requiredClips(u"It"_s).size() - 1).arg(folder)}));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), mine);
+        f.close();
+
+        const Run replaced = runTool({u"make"_s, u"it"_s, folder, u"--replace"_s});
+        QCOMPARE(replaced.exitCode, 0);
+        QCOMPARE(lines(replaced.out).value(0), u"replaced %1"_s.arg(edited));
+        QVERIFY(voices::Manifest::read(folder)->unchanged(u"07.wav"_s, edited));
+    }
+
+    // A folder with clips but no manifest was made by hand or by an older version: make leaves it alone unless
+    // told to replace, and then names every clip it replaced.
+    void makeLeavesAFolderWithoutManifest()
+    {
+        const QString folder = freshEnglishCopy(u"no-manifest"_s);
+        QVERIFY(QFile::remove(QDir(folder).filePath(QString::fromUtf16(voices::ManifestName))));
+        const QString clip = QDir(folder).filePath(u"07h.wav"_s);
+        writeTestWav(clip, QList<qint16>(4000, 5000));
+
+        const Run refused = runTool({u"make"_s, u"English"_s, folder});
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(refused.out, QString());
+        QVERIFY2(refused.err.contains(u"--replace"_s), qPrintable(refused.err));
+        QVERIFY(!voices::Manifest::read(folder));
+        QCOMPARE(QFileInfo(clip).size(), 44 + 8000);
+
+        const Run replaced = runTool({u"make"_s, u"English"_s, folder, u"--replace"_s});
+        QCOMPARE(replaced.exitCode, 0);
+        const QStringList out = lines(replaced.out);
+        QCOMPARE(out.size(), requiredClips(u"En"_s).size() + 1);
+        QVERIFY(out.contains(u"replaced %1"_s.arg(clip)));
+        QVERIFY(voices::Manifest::read(folder)->unchanged(u"07h.wav"_s, clip));
+    }
+
+    void version()
+    {
+        const Run r = runTool({u"--version"_s});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(QRegularExpression(u"^nirp-voices \\d+\\.\\d+\n$"_s).match(r.out).hasMatch(), qPrintable(r.out));
+        QCOMPARE(r.err, QString());
+    }
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -259,6 +355,9 @@ private Q_SLOTS:
         QTest::newRow("unknown type") << QStringList{u"check"_s, m_goodEnglish, u"ja"_s} << 2 << false;
         QTest::newRow("missing argument") << QStringList{u"make"_s, u"en"_s} << 2 << false;
         QTest::newRow("extra argument") << QStringList{u"list"_s, u"all"_s} << 2 << false;
+        QTest::newRow("unknown option") << QStringList{u"list"_s, u"--fast"_s} << 2 << false;
+        QTest::newRow("--replace outside make")
+            << QStringList{u"setup"_s, m_tmp.filePath(u"xx"_s), u"--replace"_s} << 2 << false;
     }
     void usage()
     {

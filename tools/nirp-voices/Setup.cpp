@@ -1,5 +1,6 @@
 #include "Setup.h"
 
+#include "Manifest.h"
 #include "SettingsFile.h"
 #include "SettingsHost.h"
 #include "SlotTable.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 
 #include <optional>
@@ -89,26 +91,53 @@ int setupFolder(const QString &dir, QTextStream &out, QTextStream &err)
     }
 
     bool ok = true;
-    // espeak-ng is started only when a clip has to be made, so that the check of a complete folder stays quick.
-    std::optional<Synth> synth;
+    Synth synth; // starts an engine only when a clip has to be made, so that a complete folder is checked quickly
     for (const Language &lang : languages()) {
         const QString folder = QDir(dir).filePath(QString::fromUtf16(lang.folder));
-        const QList<BadClip> bad = findBadClips(folder, QString::fromUtf16(lang.type));
-        if (bad.isEmpty())
-            continue;
-        if (!synth) {
-            synth.emplace();
-            if (!synth->ok())
-                err << synth->error() << Qt::endl;
+        QMap<QString, QString> bad;
+        for (const BadClip &b : findBadClips(folder, QString::fromUtf16(lang.type)))
+            bad.insert(b.name, b.reason);
+        const std::optional<Manifest> found = Manifest::read(folder);
+        Manifest manifest = found.value_or(Manifest{});
+        QSet<QString> todo;
+        QStringList theirs; // bad clips that are the user's
+        bool anyPresent = false;
+        for (const Word &w : lang.words) {
+            const QString name = QString::fromUtf16(w.clip);
+            const QString path = QDir(folder).filePath(name);
+            if (!present(path)) {
+                todo.insert(name);
+                continue;
+            }
+            anyPresent = true;
+            // A good clip this version would make the same way is left as it is without reading it.
+            const bool outdated = found && manifest.clips.value(name).recipe != clipRecipe(lang, w);
+            if (!bad.contains(name) && !outdated)
+                continue;
+            // The tool's own clip is remade; one the user changed since is the user's.
+            if (found && manifest.unchanged(name, path))
+                todo.insert(name);
+            else if (bad.contains(name))
+                theirs.append(u"%1 (%2)"_s.arg(name, bad.value(name)));
         }
-        if (!synth->ok()) {
+        if (!found && anyPresent) {
+            // Made by hand or by an older version: the user's, all of it.
+            if (!bad.isEmpty()) {
+                err << u"%1: %2 of its clips are bad, but nirp-voices did not make this folder (it has no %3), so it"
+                       u" is left alone; nirp-voices make %4 %1 --replace remakes it"_s.arg(folder)
+                           .arg(bad.size())
+                           .arg(QString::fromUtf16(ManifestName), QString::fromUtf16(lang.id))
+                    << Qt::endl;
+                ok = false;
+            }
+            continue;
+        }
+        if (!theirs.isEmpty()) {
+            err << u"%1: left alone, changed since nirp-voices made them: %2"_s.arg(folder, theirs.join(u", "_s))
+                << Qt::endl;
             ok = false;
-            continue;
         }
-        QSet<QString> names;
-        for (const BadClip &b : bad)
-            names.insert(b.name);
-        if (!makeLanguage(*synth, lang, folder, &names, out, err))
+        if (!todo.isEmpty() && !makeLanguage(synth, lang, folder, todo, manifest, out, err))
             ok = false;
     }
 

@@ -11,9 +11,11 @@ namespace voices {
 // current, alarm off at 07:00.
 QByteArray starterSettingsBytes();
 
-// Prepares the clock's working folder dir: creates it, makes the missing or bad clips of every language's folder
-// (good clips, the user's own recordings among them, are left alone) and writes the starter nirp01.ini when no
-// file of that name exists. A complete folder is not written to at all. ExitOk, or ExitBad when anything
+// Prepares the clock's working folder dir: creates it; in every language's folder makes the missing clips and
+// remakes the clips nirp-voices made there that are bad or made differently by this version, as long as they are
+// unchanged since; writes the starter nirp01.ini when no file of that name exists. Clips the user recorded or
+// changed, and folders without a manifest, are never written to (their bad clips are reported). A complete
+// folder is not written to at all. ExitOk, or ExitBad when anything
 // could not be made or written (everything else is still done).
 int setupFolder(const QString &dir, QTextStream &out, QTextStream &err);
 

@@ -1,60 +1,124 @@
 #include "Synth.h"
 
-#include <espeak-ng/speak_lib.h>
+#include "WordTables.h"
 
-#include <algorithm>
-#include <cstdlib>
+#include <espeak-ng/speak_lib.h>
+#include <flite/flite.h>
+
+extern "C" cst_voice *register_cmu_us_slt(const char *voxdir);
 
 using namespace Qt::StringLiterals;
+
+// libespeak-ng 1.51 opens a sound output in espeak_Initialize whatever output mode it is given: it connects to
+// the sound server (and PulseAudio's client library creates ~/.config/pulse) only to close it unused, since in
+// synchronous mode the samples come through the callback. This tool only writes files, so it answers the
+// library's request for an output device with none. The definition in the program takes the place of
+// libpcaudio's for every library of the process; espeak-ng handles a missing device and never uses it here.
+extern "C" __attribute__((visibility("default"))) void *create_audio_device_object(const char *, const char *,
+                                                                                   const char *)
+{
+    return nullptr;
+}
 
 namespace voices {
 
 namespace {
 
 // espeak-ng hands synthesized audio to a plain callback; the clip being made is collected here.
-Samples *g_sink = nullptr;
+std::vector<float> *g_sink = nullptr;
 
 int collect(short *wav, int count, espeak_EVENT *)
 {
-    if (wav && count > 0 && g_sink)
-        g_sink->insert(g_sink->end(), wav, wav + count);
+    if (wav && count > 0 && g_sink) {
+        for (int i = 0; i < count; ++i)
+            g_sink->push_back(float(wav[i]) / 32768.0f);
+    }
     return 0;
 }
 
 } // namespace
 
-Synth::Synth()
+Synth::~Synth()
 {
+    if (m_espeakRate > 0)
+        espeak_Terminate();
+}
+
+bool Synth::startEspeak()
+{
+    if (m_espeakTried)
+        return m_espeakRate > 0;
+    m_espeakTried = true;
     // DONT_EXIT: a missing data folder must come back as an error, not end the process.
     const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
     if (rate <= 0) {
         m_error = u"espeak-ng could not be initialised (is espeak-ng-data installed?)"_s;
-        return;
+        return false;
     }
-    m_rate = rate;
+    m_espeakRate = rate;
     espeak_SetSynthCallback(collect);
+    return true;
 }
 
-Synth::~Synth()
+bool Synth::startFlite()
 {
-    if (m_rate > 0)
-        espeak_Terminate();
-}
-
-bool Synth::setVoice(const char *name)
-{
-    if (espeak_SetVoiceByName(name) != EE_OK) {
-        m_error = u"espeak-ng has no voice \"%1\""_s.arg(QString::fromLatin1(name));
+    if (m_slt)
+        return true;
+    flite_init();
+    m_slt = register_cmu_us_slt(nullptr);
+    if (!m_slt) {
+        m_error = u"flite could not load its cmu_us_slt voice"_s;
         return false;
     }
     return true;
 }
 
-bool Synth::speak(const QString &text, Samples &out)
+bool Synth::use(const Language &lang)
 {
-    out.clear();
+    m_lang = nullptr;
+    switch (lang.engine) {
+    case Engine::Flite:
+        // cmu_us_slt is the one flite voice of the tables; it is built into the library.
+        if (!startFlite())
+            return false;
+        break;
+    case Engine::EspeakNg:
+        if (!startEspeak())
+            return false;
+        if (espeak_SetVoiceByName(lang.voice) != EE_OK) {
+            m_error = u"espeak-ng has no voice \"%1\""_s.arg(QString::fromLatin1(lang.voice));
+            return false;
+        }
+        break;
+    }
+    m_lang = &lang;
+    return true;
+}
+
+bool Synth::speak(const QString &text, Sound &out)
+{
+    out = Sound{};
+    if (!m_lang) {
+        m_error = u"no voice chosen"_s;
+        return false;
+    }
     const QByteArray utf8 = text.toUtf8();
-    g_sink = &out;
+    if (m_lang->engine == Engine::Flite) {
+        cst_wave *w = flite_text_to_wave(utf8.constData(), m_slt);
+        if (!w) {
+            m_error = u"flite failed on \"%1\""_s.arg(text);
+            return false;
+        }
+        out.rate = w->sample_rate;
+        const int channels = w->num_channels > 0 ? w->num_channels : 1;
+        out.samples.reserve(size_t(w->num_samples));
+        for (int i = 0; i < w->num_samples; ++i)
+            out.samples.push_back(float(w->samples[size_t(i) * size_t(channels)]) / 32768.0f);
+        delete_wave(w);
+        return true;
+    }
+    out.rate = m_espeakRate;
+    g_sink = &out.samples;
     const espeak_ERROR rc = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
                                          espeakCHARS_UTF8 | espeakPHONEMES, nullptr, nullptr);
     g_sink = nullptr;
@@ -63,18 +127,6 @@ bool Synth::speak(const QString &text, Samples &out)
         return false;
     }
     return true;
-}
-
-Samples trimSilence(const Samples &in, int threshold, int margin)
-{
-    auto loud = [threshold](std::int16_t s) { return std::abs(int(s)) >= threshold; };
-    const auto first = std::find_if(in.begin(), in.end(), loud);
-    if (first == in.end())
-        return {};
-    const auto last = std::find_if(in.rbegin(), in.rend(), loud).base(); // one past the last loud sample
-    const auto begin = first - std::min<std::ptrdiff_t>(margin, first - in.begin());
-    const auto end = last + std::min<std::ptrdiff_t>(margin, in.end() - last);
-    return Samples(begin, end);
 }
 
 } // namespace voices

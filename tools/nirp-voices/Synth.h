@@ -1,38 +1,49 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
+
 #include <vector>
+
+struct cst_voice_struct;
 
 namespace voices {
 
-using Samples = std::vector<std::int16_t>;
+struct Language;
 
-// The one espeak-ng engine of the process. espeak-ng keeps global state and is not thread-safe, so there
-// is exactly one, used from one thread, initialised once and reused for every clip.
+// Mono samples, full scale at +-1.0, at `rate` frames per second.
+struct Sound
+{
+    std::vector<float> samples;
+    int rate = 0;
+};
+
+// The speech engines of the process. espeak-ng and flite keep global state and are not thread-safe, so there
+// is one Synth, used from one thread. Each engine is started the first time a language needs it, so that a run
+// that makes nothing starts none.
 class Synth
 {
 public:
-    Synth();
+    Synth() = default;
     ~Synth();
     Synth(const Synth &) = delete;
     Synth &operator=(const Synth &) = delete;
 
-    bool ok() const { return m_rate > 0; }
-    int sampleRate() const { return m_rate; }
     QString error() const { return m_error; }
 
-    bool setVoice(const char *name);
-    // Mono 16-bit samples at sampleRate(). Text in [[ ]] is read as espeak-ng phoneme codes.
-    bool speak(const QString &text, Samples &out);
+    // Starts lang's engine if needed and selects its voice; false with error().
+    bool use(const Language &lang);
+    // What the voice chosen by use() says for text. For espeak-ng, text in [[ ]] is read as phoneme codes.
+    bool speak(const QString &text, Sound &out);
 
 private:
-    int m_rate = 0;
+    bool startEspeak();
+    bool startFlite();
+
+    const Language *m_lang = nullptr;
+    int m_espeakRate = 0;
+    bool m_espeakTried = false;
+    cst_voice_struct *m_slt = nullptr;
     QString m_error;
 };
-
-// Cuts leading and trailing silence (samples whose magnitude stays below threshold) down to margin
-// samples on each side. All-quiet input becomes empty.
-Samples trimSilence(const Samples &in, int threshold, int margin);
 
 } // namespace voices

@@ -2,6 +2,8 @@
 
 #include "ClipNames.h"
 #include "Grammars.h"
+#include "Manifest.h"
+#include "Shape.h"
 #include "SlotTable.h"
 #include "Synth.h"
 #include "WavIo.h"
@@ -12,6 +14,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -27,48 +30,67 @@ bool knownType(const QString &type)
 
 } // namespace
 
-bool makeLanguage(Synth &synth, const Language &lang, const QString &folder, const QSet<QString> *only,
-                  QTextStream &out, QTextStream &err)
+bool present(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool makeLanguage(Synth &synth, const Language &lang, const QString &folder, const QSet<QString> &only,
+                  Manifest &manifest, QTextStream &out, QTextStream &err)
 {
     if (!QDir().mkpath(folder)) {
         err << u"cannot create folder %1"_s.arg(folder) << Qt::endl;
         return false;
     }
-    if (!synth.setVoice(lang.voice)) {
+    if (!synth.use(lang)) {
         err << synth.error() << Qt::endl;
         return false;
     }
-    const int rate = synth.sampleRate();
-    const int margin = rate * TrimMarginMs / 1000;
-    Samples raw;
+    bool ok = true;
+    Sound raw;
     qsizetype made = 0;
     for (const Word &w : lang.words) {
-        if (only && !only->contains(QString::fromUtf16(w.clip)))
+        const QString name = QString::fromUtf16(w.clip);
+        if (!only.contains(name))
             continue;
         const QString text = QString::fromUtf16(w.text);
         Samples clip;
         if (text.isEmpty()) {
-            clip.assign(size_t(rate * PauseMs / 1000), 0);
+            clip = silentClip();
         } else {
             if (!synth.speak(text, raw)) {
                 err << synth.error() << Qt::endl;
-                return false;
+                ok = false;
+                break;
             }
-            clip = trimSilence(raw, QuietLevel, margin);
+            clip = shapeSpokenClip(raw.samples, raw.rate);
             if (clip.empty()) {
-                err << u"espeak-ng said nothing for \"%1\" (%2)"_s.arg(text, QString::fromUtf16(w.clip)) << Qt::endl;
-                return false;
+                err << u"%1 said nothing for \"%2\" (%3)"_s.arg(engineName(lang), text, name) << Qt::endl;
+                ok = false;
+                break;
             }
         }
+        const QString path = QDir(folder).filePath(name);
+        // A replaced link is replaced itself, not the file it points to.
+        if (QFileInfo(path).isSymLink())
+            QFile::remove(path);
         QString error;
-        if (!writeWav(QDir(folder).filePath(QString::fromUtf16(w.clip)), clip, rate, &error)) {
+        if (!writeWav(path, clip, ClipRate, &error)) {
             err << error << Qt::endl;
-            return false;
+            ok = false;
+            break;
         }
+        manifest.clips.insert(name, {fileHash(path), clipRecipe(lang, w)});
         ++made;
     }
+    QString error;
+    if (made > 0 && !manifest.write(folder, &error)) {
+        err << error << Qt::endl;
+        ok = false;
+    }
     out << u"%1\t%2 clips\t%3"_s.arg(QString::fromUtf16(lang.id)).arg(made).arg(folder) << Qt::endl;
-    return true;
+    return ok;
 }
 
 int listLanguages(QTextStream &out)
@@ -81,26 +103,64 @@ int listLanguages(QTextStream &out)
     return ExitOk;
 }
 
-int makeVoices(const QString &id, const QString &folder, QTextStream &out, QTextStream &err)
+namespace {
+
+// make for one language: which clips may be written, then writing them.
+bool makeInto(Synth &synth, const Language &lang, const QString &folder, Replace replace, QTextStream &out,
+              QTextStream &err)
 {
-    const bool all = id == u"all";
+    const std::optional<Manifest> found = Manifest::read(folder);
+    QStringList theirs; // present clips that are not the tool's to replace
+    QSet<QString> todo;
+    Manifest manifest = found.value_or(Manifest{});
+    for (const Word &w : lang.words) {
+        const QString name = QString::fromUtf16(w.clip);
+        const QString path = QDir(folder).filePath(name);
+        if (!present(path) || manifest.unchanged(name, path))
+            todo.insert(name);
+        else
+            theirs.append(name);
+    }
+    if (replace == Replace::Everything) {
+        for (const QString &name : theirs) {
+            out << u"replaced %1"_s.arg(QDir(folder).filePath(name)) << Qt::endl;
+            todo.insert(name);
+            manifest.clips.remove(name);
+        }
+    } else if (!found && !theirs.isEmpty()) {
+        err << u"%1 holds clips that nirp-voices did not make (it has no %2): left alone; "
+               u"nirp-voices make %3 %1 --replace replaces them"_s.arg(folder, QString::fromUtf16(ManifestName),
+                                                                       QString::fromUtf16(lang.id))
+            << Qt::endl;
+        return false;
+    } else {
+        for (const QString &name : theirs) {
+            out << u"kept %1: changed since nirp-voices made it"_s.arg(QDir(folder).filePath(name)) << Qt::endl;
+            manifest.clips.remove(name);
+        }
+    }
+    return makeLanguage(synth, lang, folder, todo, manifest, out, err);
+}
+
+} // namespace
+
+int makeVoices(const QString &id, const QString &folder, Replace replace, QTextStream &out, QTextStream &err)
+{
+    const bool all = id.compare(u"all", Qt::CaseInsensitive) == 0;
     const Language *one = all ? nullptr : findLanguage(id);
     if (!all && !one) {
         err << u"unknown language \"%1\" (see: nirp-voices list)"_s.arg(id) << Qt::endl;
         return ExitUsage;
     }
     Synth synth;
-    if (!synth.ok()) {
-        err << synth.error() << Qt::endl;
-        return ExitBad;
-    }
     if (one)
-        return makeLanguage(synth, *one, folder, nullptr, out, err) ? ExitOk : ExitBad;
+        return makeInto(synth, *one, folder, replace, out, err) ? ExitOk : ExitBad;
+    bool ok = true;
     for (const Language &l : languages()) {
-        if (!makeLanguage(synth, l, QDir(folder).filePath(QString::fromUtf16(l.folder)), nullptr, out, err))
-            return ExitBad;
+        if (!makeInto(synth, l, QDir(folder).filePath(QString::fromUtf16(l.folder)), replace, out, err))
+            ok = false;
     }
-    return ExitOk;
+    return ok ? ExitOk : ExitBad;
 }
 
 int checkFolder(const QString &folder, const QString &type, QTextStream &out, QTextStream &err)

@@ -2,12 +2,14 @@
 
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 namespace voices {
 
 namespace {
 
-// Every table lists exactly the clips its grammar type needs. A text is what espeak-ng says for that clip;
-// the clips are joined by the grammar, so each word is chosen for the neighbours it gets there.
+// Every table lists exactly the clips its grammar type needs. A text is what the language's engine says for that
+// clip; the clips are joined by the grammar, so each word is chosen for the neighbours it gets there.
 
 // "En": seven | oh | five, seven | fifteen, seven | twenty | five, seven | o'clock.
 // 00m.wav follows a tens clip only (7:20 = twenty + 00m), where English says nothing: a pause.
@@ -216,20 +218,21 @@ constexpr std::array thWords{
 
 // The order of `list`; slots are those of a starter settings file.
 constexpr std::array<Language, 12> table{{
-    {u"en", u"En", u"English", 2, "en", enWords},
-    {u"ja", u"Ja", u"Japanese", 1, "ja", jaWords},
-    {u"de", u"Ge", u"German", 3, "de", geWords},
-    {u"ko", u"Ja", u"Korean", 4, "ko", koWords},
+    // flite's slt is far easier to understand than espeak-ng's English (see the intelligibility benchmark).
+    {u"en", u"En", u"English", 2, Engine::Flite, "cmu_us_slt", enWords},
+    {u"ja", u"Ja", u"Japanese", 1, Engine::EspeakNg, "ja", jaWords},
+    {u"de", u"Ge", u"German", 3, Engine::EspeakNg, "de", geWords},
+    {u"ko", u"Ja", u"Korean", 4, Engine::EspeakNg, "ko", koWords},
     // The pinyin voice reads hanzi through the same dictionary; the plain "cmn" voice reads the pinyin it
     // looks up as English letters.
-    {u"zh", u"Ch", u"Chinese", 5, "cmn-latn-pinyin", chWords},
-    {u"fr", u"Fr", u"French", 6, "fr", frWords},
-    {u"es", u"Sp", u"Spanish", 7, "es", spWords},
-    {u"it", u"It", u"Italian", 8, "it", itWords},
-    {u"da", u"Da", u"Danish", 9, "da", daWords},
-    {u"ru", u"Ru", u"Russian", 10, "ru", ruWords},
-    {u"th", u"Th", u"Thai", 11, "th", thWords},
-    {u"zh-ta", u"Ta", u"ChineseTa", 12, "cmn-latn-pinyin", taWords},
+    {u"zh", u"Ch", u"Chinese", 5, Engine::EspeakNg, "cmn-latn-pinyin", chWords},
+    {u"fr", u"Fr", u"French", 6, Engine::EspeakNg, "fr", frWords},
+    {u"es", u"Sp", u"Spanish", 7, Engine::EspeakNg, "es", spWords},
+    {u"it", u"It", u"Italian", 8, Engine::EspeakNg, "it", itWords},
+    {u"da", u"Da", u"Danish", 9, Engine::EspeakNg, "da", daWords},
+    {u"ru", u"Ru", u"Russian", 10, Engine::EspeakNg, "ru", ruWords},
+    {u"th", u"Th", u"Thai", 11, Engine::EspeakNg, "th", thWords},
+    {u"zh-ta", u"Ta", u"ChineseTa", 12, Engine::EspeakNg, "cmn-latn-pinyin", taWords},
 }};
 // clang-format on
 
@@ -240,13 +243,26 @@ std::span<const Language> languages()
     return table;
 }
 
-const Language *findLanguage(const QString &id)
+const Language *findLanguage(const QString &idOrName)
 {
     for (const Language &l : table) {
-        if (id == QStringView(l.id))
+        if (idOrName.compare(QStringView(l.id), Qt::CaseInsensitive) == 0 ||
+            idOrName.compare(QStringView(l.folder), Qt::CaseInsensitive) == 0)
             return &l;
     }
     return nullptr;
+}
+
+QString engineName(const Language &lang)
+{
+    const QString voice = QString::fromLatin1(lang.voice);
+    switch (lang.engine) {
+    case Engine::Flite:
+        return u"flite "_s + voice;
+    case Engine::EspeakNg:
+        break;
+    }
+    return u"espeak-ng "_s + voice;
 }
 
 } // namespace voices

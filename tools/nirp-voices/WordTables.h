@@ -13,6 +13,13 @@ struct Word
     const char16_t *text;
 };
 
+// The speech engine that says a language's words.
+enum class Engine
+{
+    Flite,    // libflite with its built-in voice cmu_us_slt
+    EspeakNg, // libespeak-ng
+};
+
 // A language the tool can synthesize.
 struct Language
 {
@@ -20,13 +27,18 @@ struct Language
     const char16_t *type;   // grammar type the folder is spoken with, "En"
     const char16_t *folder; // folder name the clock uses, "English"
     int slot;               // language slot it goes into in a starter settings file
-    const char *voice;      // espeak-ng voice name
+    Engine engine;
+    const char *voice; // the engine's voice name: "cmu_us_slt" for flite, an espeak-ng voice
+
     std::span<const Word> words;
 };
 
 std::span<const Language> languages();
 
-// nullptr when no language has that id.
-const Language *findLanguage(const QString &id);
+// The language with that id ("en") or folder name ("English"), in any letter case; nullptr when none has it.
+const Language *findLanguage(const QString &idOrName);
+
+// The engine and voice as a manifest and the README name them: "flite cmu_us_slt", "espeak-ng da".
+QString engineName(const Language &lang);
 
 } // namespace voices

@@ -1,7 +1,8 @@
-// nirp-voices: makes and checks the clock's voice folders with espeak-ng.
+// nirp-voices: makes and checks the clock's voice folders with flite and espeak-ng.
 #include "Setup.h"
 #include "Voices.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
@@ -14,17 +15,25 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString usageText = uR"(usage:
-  nirp-voices [--time] make LANGUAGE FOLDER   write every clip LANGUAGE's grammar type needs into FOLDER
-  nirp-voices [--time] make all ROOT          make every language into ROOT/<its folder name>
-  nirp-voices check FOLDER TYPE               name each clip of grammar TYPE that is missing, unreadable
-                                              or silent in FOLDER; exit status 0 only when none is
-  nirp-voices list                            one line per language: ID, TYPE, FOLDER, SLOT (tab-separated)
-  nirp-voices say LANGUAGE HH:MM              the clips, and their words, spoken at a 24-hour time
-  nirp-voices setup DIR                       prepare the clock's folder DIR: make the missing or bad clips of
-                                              every language (good clips are kept) and, when DIR has no
-                                              nirp01.ini, write a starter one; prints nothing when DIR is complete
-  nirp-voices --help                          this text
-LANGUAGE is an ID from the list; TYPE one of Ja En Th Da It Ge Ta Sp Fr Ru Ch.
+  nirp-voices [--time] make LANGUAGE FOLDER [--replace]
+                                write every clip LANGUAGE's grammar type needs into FOLDER; in a folder made
+                                by nirp-voices, clips changed since it made them are kept
+  nirp-voices [--time] make all ROOT [--replace]
+                                make every language into ROOT/<its folder name>
+  nirp-voices check FOLDER TYPE name each clip of grammar TYPE that the clock would skip in FOLDER (missing,
+                                unreadable, cut short, too large, silent); exit status 0 only when none is
+  nirp-voices list              one line per language: ID, TYPE, FOLDER, SLOT (tab-separated)
+  nirp-voices say LANGUAGE HH:MM
+                                the clips, and their words, spoken at a 24-hour time
+  nirp-voices setup DIR         prepare the clock's folder DIR: make the missing clips of every language, remake
+                                the bad or outdated ones nirp-voices made there (never a clip you recorded or
+                                changed) and, when DIR has no nirp01.ini, write a starter one; prints nothing
+                                when DIR is complete
+  nirp-voices --help            this text
+  nirp-voices --version         the version
+LANGUAGE is an ID or a folder name from the list, in any letter case; TYPE one of Ja En Th Da It Ge Ta Sp Fr Ru Ch.
+--replace also replaces clips nirp-voices did not make, or that were changed since, and names each one.
+A folder that holds clips but no nirp-voices.manifest is left alone unless --replace is given.
 --time prints the time taken on standard error.
 )"_s;
 
@@ -33,12 +42,27 @@ LANGUAGE is an ID from the list; TYPE one of Ja En Th Da It Ge Ta Sp Fr Ru Ch.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"nirp-voices"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(NIRP_VERSION));
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    QStringList args = app.arguments().mid(1);
-    const bool timed = args.removeAll(u"--time"_s) > 0;
-    if (args.isEmpty() || args == QStringList{u"--help"_s} || args == QStringList{u"-h"_s}) {
+    QCommandLineParser parser;
+    const QCommandLineOption help({u"h"_s, u"help"_s}, u"this text"_s);
+    const QCommandLineOption version(u"version"_s, u"the version"_s);
+    const QCommandLineOption time(u"time"_s, u"print the time taken"_s);
+    const QCommandLineOption replace(u"replace"_s, u"replace clips nirp-voices did not make"_s);
+    parser.addOptions({help, version, time, replace});
+    if (!parser.parse(app.arguments())) {
+        err << parser.errorText() << u'\n' << usageText;
+        return voices::ExitUsage;
+    }
+    const QStringList args = parser.positionalArguments();
+    if (parser.isSet(version) && args.isEmpty()) {
+        out << u"nirp-voices %1"_s.arg(QCoreApplication::applicationVersion()) << Qt::endl;
+        return voices::ExitOk;
+    }
+    if (parser.isSet(help) || (args.isEmpty() && !parser.isSet(version))) {
         out << usageText;
         return voices::ExitOk;
     }
@@ -46,9 +70,13 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     int rc = -1;
-    const QString verb = args.first();
-    if (verb == u"make" && args.size() == 3)
-        rc = voices::makeVoices(args[1], args[2], out, err);
+    const QString verb = args.value(0);
+    const bool makes = verb == u"make";
+    if (parser.isSet(version) || (parser.isSet(replace) && !makes))
+        rc = -1;
+    else if (makes && args.size() == 3)
+        rc = voices::makeVoices(args[1], args[2],
+                                parser.isSet(replace) ? voices::Replace::Everything : voices::Replace::Ours, out, err);
     else if (verb == u"check" && args.size() == 3)
         rc = voices::checkFolder(args[1], args[2], out, err);
     else if (verb == u"list" && args.size() == 1)
@@ -62,7 +90,7 @@ int main(int argc, char **argv)
         err << usageText;
         return voices::ExitUsage;
     }
-    if (timed)
+    if (parser.isSet(time))
         err << u"%1: %2 ms"_s.arg(verb).arg(clock.elapsed()) << Qt::endl;
     return rc;
 }
