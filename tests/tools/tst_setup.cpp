@@ -364,7 +364,7 @@ private Q_SLOTS:
         QVERIFY(voices::findBadClips(QDir(m_dir).filePath(folder), type).isEmpty());
         // The same word as the first run made. espeak-ng's output depends a little on the words spoken before,
         // so a clip made alone is not byte for byte the one made in sequence, but its length is close.
-        const double made = double(voices::inspectWav(path, voices::QuietLevel).frames);
+        const double made = double(voices::inspectClip(path, voices::QuietLevel).frames);
         const double first = double(m_made.value(rel).bytes.size() - 44) / 2;
         QVERIFY2(std::abs(made - first) <= 0.15 * first, qPrintable(u"%1 vs %2 frames"_s.arg(made).arg(first)));
         // Its manifest line is this version's again.

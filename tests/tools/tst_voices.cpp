@@ -1,3 +1,4 @@
+#include "ClipDecoder.h"
 #include "ClipNames.h"
 #include "Grammars.h"
 #include "Manifest.h"
@@ -17,6 +18,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "RunTool.h"
@@ -200,8 +202,11 @@ private Q_SLOTS:
         QTest::newRow("silent") << u"silent"_s << u"07h.wav"_s << u"silent"_s;
         QTest::newRow("quiet noise") << u"quiet"_s << u"oclock.wav"_s << u"silent"_s;
         QTest::newRow("empty") << u"empty"_s << u"12h.wav"_s << u"silent: empty"_s;
-        QTest::newRow("garbage") << u"garbage"_s << u"20.wav"_s << u"unreadable: "_s;
-        QTest::newRow("a folder in its place") << u"folder"_s << u"0.wav"_s << u"missing"_s;
+        QTest::newRow("garbage") << u"garbage"_s << u"20.wav"_s << u"bad chunk size: "_s;
+        QTest::newRow("a folder in its place") << u"folder"_s << u"0.wav"_s << u"not a regular file"_s;
+        QTest::newRow("cut short") << u"cut"_s << u"09h.wav"_s << u"cut short: "_s;
+        QTest::newRow("data size past the RIFF end") << u"chunk"_s << u"15m.wav"_s << u"bad chunk size: "_s;
+        QTest::newRow("too large") << u"large"_s << u"30.wav"_s << u"too large"_s;
     }
     void checkNamesBadClip()
     {
@@ -214,9 +219,10 @@ private Q_SLOTS:
         if (fault == u"silent") {
             writeTestWav(path, QList<qint16>(11025, 0)); // half a second of nothing
         } else if (fault == u"quiet") {
+            // A 100 Hz hum just under the level that counts as sound, also after the player's resampling.
             QList<qint16> hum(11025);
             for (int i = 0; i < hum.size(); ++i)
-                hum[i] = qint16((i % 2 ? 1 : -1) * (voices::QuietLevel - 1));
+                hum[i] = qint16(std::lround((voices::QuietLevel - 20) * std::sin(i * 2 * M_PI * 100 / 22050)));
             writeTestWav(path, hum);
         } else if (fault == u"empty") {
             writeTestWav(path, {});
@@ -226,6 +232,18 @@ private Q_SLOTS:
             f.write("RIFF\x10\0\0\0WAVEjunkjunkjunkjunk", 24);
         } else if (fault == u"folder") {
             QVERIFY(QDir().mkdir(path));
+        } else if (fault == u"cut") {
+            // The file ends 1000 bytes into what its data chunk promises.
+            const QByteArray whole = monoPcm16Wav(QList<qint16>(4000, 3000), 22050);
+            QVERIFY(writeFile(path, whole.left(whole.size() - 1000)));
+        } else if (fault == u"chunk") {
+            QVERIFY(writeFile(path, patched32(monoPcm16Wav(QList<qint16>(4000, 3000), 22050), 40, 9000)));
+        } else if (fault == u"large") {
+            // A valid header in front of more bytes than any clip may have.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(wavHeader(1, 1, 48000, 16, quint32(MaxClipFileBytes)));
+            QVERIFY(f.resize(MaxClipFileBytes + 44));
         }
 
         const Run r = runTool({u"check"_s, dir, u"En"_s});
@@ -233,6 +251,37 @@ private Q_SLOTS:
         const QStringList out = lines(r.out);
         QCOMPARE(out.size(), 1);
         QVERIFY2(out[0].startsWith(clip + u'\t' + reason), qPrintable(out[0]));
+    }
+
+    // Any clip the player plays passes, whatever its encoding, rate or channel count.
+    void checkPassesWhatThePlayerPlays_data()
+    {
+        QTest::addColumn<int>("enc");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("8-bit 11025 Hz") << int(Enc::U8) << 11025 << 1;
+        QTest::newRow("16-bit 44100 Hz stereo") << int(Enc::S16) << 44100 << 2;
+        QTest::newRow("24-bit 96000 Hz") << int(Enc::S24) << 96000 << 1;
+        QTest::newRow("float 48000 Hz") << int(Enc::F32) << 48000 << 2;
+        QTest::newRow("mu-law 8000 Hz") << int(Enc::MuLaw) << 8000 << 1;
+    }
+    void checkPassesWhatThePlayerPlays()
+    {
+        QFETCH(int, enc);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        const QString dir = freshEnglishCopy(u"played-%1-%2-%3"_s.arg(enc).arg(rate).arg(channels));
+        const QString path = QDir(dir).filePath(u"07h.wav"_s);
+        QVERIFY(QFile::remove(path));
+        Tone t;
+        t.enc = Enc(enc);
+        t.rate = rate;
+        t.channels = channels;
+        QVERIFY(writeFile(path, toneWav(t)));
+        QVERIFY(decodeClipFile(path).ok()); // the player's own decoder takes it
+        const Run r = runTool({u"check"_s, dir, u"En"_s});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out));
+        QCOMPARE(r.out, QString());
     }
 
     void checkNamesEveryClipOfAMissingFolder()

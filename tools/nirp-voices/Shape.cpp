@@ -95,13 +95,11 @@ double speechLevelDb(const Signal &in, int rate)
     return 10.0 * std::log10(sum / count);
 }
 
-Signal level(const Signal &in, int rate, double targetDb, double ceilingDb)
+namespace {
+
+// in scaled by gain, with the peaks that would pass the ceiling turned down by a smooth gain.
+Signal scaleUnder(const Signal &in, int rate, float gain, float ceiling)
 {
-    const double now = speechLevelDb(in, rate);
-    if (!std::isfinite(now))
-        return in;
-    const float gain = float(fromDb(targetDb - now));
-    const float ceiling = float(fromDb(ceilingDb));
     Signal out(in.size());
     std::vector<float> allowed(in.size()); // the gain each sample may have on its own
     for (size_t i = 0; i < in.size(); ++i) {
@@ -125,7 +123,28 @@ Signal level(const Signal &in, int rate, double targetDb, double ceilingDb)
         for (; lo < wantLo; ++lo)
             sum -= held[lo];
         const float g = std::min(1.0f, float(sum / double(hi - lo)));
-        out[i] *= std::min(g, allowed[i]);
+        out[i] *= std::min(g, allowed[i]); // the minimum only guards against rounding in the running sum
+    }
+    return out;
+}
+
+} // namespace
+
+Signal level(const Signal &in, int rate, double targetDb, double ceilingDb)
+{
+    const double now = speechLevelDb(in, rate);
+    if (!std::isfinite(now))
+        return in;
+    const float ceiling = float(fromDb(ceilingDb));
+    double gainDb = targetDb - now;
+    Signal out = scaleUnder(in, rate, float(fromDb(gainDb)), ceiling);
+    // Turning peaks down lowers the level of peaky sounds; a little more gain makes up for it.
+    for (int round = 0; round < 4; ++round) {
+        const double short_ = targetDb - speechLevelDb(out, rate);
+        if (std::abs(short_) < 0.1)
+            break;
+        gainDb += short_;
+        out = scaleUnder(in, rate, float(fromDb(gainDb)), ceiling);
     }
     return out;
 }

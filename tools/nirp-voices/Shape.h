@@ -32,9 +32,9 @@ Signal resample(const Signal &in, int fromRate, int toRate);
 // frame, so that pauses and breath do not count. -inf for silence.
 double speechLevelDb(const Signal &in, int rate);
 
-// Scales in so that speechLevelDb() is targetDb, then turns down only the peaks that would go above ceilingDb
-// with a smooth gain (looking ahead, so no sample passes the ceiling). The level moves by less than 1 dB unless
-// the speech is unusually peaky.
+// Scales in so that speechLevelDb() is targetDb while only the peaks that would go above ceilingDb are turned
+// down, with a smooth gain that looks ahead, so no sample passes the ceiling. The gain is raised to make up for
+// the level the peaks lose; only a sound made almost entirely of peaks stays below targetDb.
 Signal level(const Signal &in, int rate, double targetDb, double ceilingDb);
 
 // 16-bit samples, rounded and kept within range.

@@ -186,19 +186,16 @@ QList<BadClip> findBadClips(const QString &folder, const QString &type)
 {
     QList<BadClip> bad;
     for (const QString &name : requiredClips(type)) {
-        const QString path = QDir(folder).filePath(name);
+        const ClipInfo info = inspectClip(QDir(folder).filePath(name), QuietLevel);
         QString reason;
-        if (!QFileInfo(path).isFile()) {
-            reason = u"missing"_s;
-        } else {
-            const ClipInfo info = inspectWav(path, QuietLevel);
-            if (!info.readable)
-                reason = u"unreadable: "_s + info.error;
-            else if (info.frames == 0)
-                reason = u"silent: empty"_s;
-            else if (info.peak < QuietLevel && info.durationMs() > MaxPauseMs)
-                reason = u"silent"_s;
-        }
+        if (info.error == ClipError::Missing)
+            reason = clipErrorName(info.error);
+        else if (!info.playable())
+            reason = clipErrorName(info.error) + u": "_s + info.message;
+        else if (info.frames == 0)
+            reason = u"silent: empty"_s;
+        else if (info.peak < QuietLevel && info.durationMs() > MaxPauseMs)
+            reason = u"silent"_s;
         if (!reason.isEmpty())
             bad.append({name, reason});
     }

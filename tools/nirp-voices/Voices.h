@@ -39,10 +39,11 @@ int checkFolder(const QString &folder, const QString &type, QTextStream &out, QT
 struct BadClip
 {
     QString name;   // clip file name, "07h.wav"
-    QString reason; // "missing", "silent", "silent: empty" or "unreadable: " and SDL's reason
+    QString reason; // "missing", "silent", "silent: empty", or the decoder's name and detail: "cut short: ..."
 };
-// The clips of grammar type `type` (one of grammarTypes()) that are missing, unreadable or silent in folder,
-// in the order of requiredClips(). A folder that does not exist has every clip missing.
+// The clips of grammar type `type` (one of grammarTypes()) that the clock would skip in folder, in the order of
+// requiredClips(): those the player's decoder refuses (missing, unreadable, cut short, bad chunk sizes, too large,
+// unsupported), and the silent ones. A folder that does not exist has every clip missing.
 QList<BadClip> findBadClips(const QString &folder, const QString &type);
 
 // Writes the clips of lang named in `only` into folder (created if needed) and records them in manifest, which

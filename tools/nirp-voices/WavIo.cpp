@@ -1,14 +1,11 @@
 #include "WavIo.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "SdlClipDevice.h"
 
-#include <SDL.h>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -59,62 +56,44 @@ bool writeWav(const QString &path, const Samples &samples, int sampleRate, QStri
     return true;
 }
 
-ClipInfo inspectWav(const QString &path, int loudThreshold)
+ClipInfo inspectClip(const QString &path, int loudThreshold)
 {
     ClipInfo info;
-    SDL_AudioSpec spec{};
-    Uint8 *raw = nullptr;
-    Uint32 rawLen = 0;
-    SDL_RWops *rw = SDL_RWFromFile(QFile::encodeName(path).constData(), "rb");
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &raw, &rawLen)) {
-        info.error = QString::fromUtf8(SDL_GetError());
+    const DecodeResult decoded = decodeClipFile(path);
+    if (!decoded.ok()) {
+        info.error = decoded.error;
+        info.message = decoded.message;
         return info;
     }
-    std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> rawOwner(raw, &SDL_FreeWAV);
-    info.pcm16 = spec.format == AUDIO_S16LSB;
-    info.channels = spec.channels;
-    info.sampleRate = spec.freq;
-
-    // Measure on signed 16-bit samples whatever the stored format; the channel count is kept.
-    SDL_AudioCVT cvt;
-    const int need =
-        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq);
-    if (need < 0) {
-        info.error = QString::fromUtf8(SDL_GetError());
+    info.channels = decoded.clip.channels;
+    info.sampleRate = decoded.clip.rate;
+    // The conversion the player makes for its output, with its limits; its samples are what is heard.
+    const PcmResult pcm = convertClip(decoded.clip, SdlClipDevice::OutputRate, SdlClipDevice::OutputChannels);
+    if (!pcm.ok()) {
+        info.error = pcm.error;
+        info.message = pcm.message;
         return info;
     }
-    std::vector<Uint8> buf(size_t(rawLen) * size_t(std::max(1, cvt.len_mult)));
-    std::memcpy(buf.data(), raw, rawLen);
-    size_t len = rawLen;
-    if (need == 1) {
-        cvt.buf = buf.data();
-        cvt.len = int(rawLen);
-        if (SDL_ConvertAudio(&cvt) != 0) {
-            info.error = QString::fromUtf8(SDL_GetError());
-            return info;
-        }
-        len = size_t(cvt.len_cvt);
-    }
-    info.readable = true;
+    info.frames = decoded.clip.frames();
 
-    const size_t count = len / 2;
-    const auto *s = reinterpret_cast<const std::int16_t *>(buf.data());
-    const int ch = std::max(1, info.channels);
-    info.frames = qint64(count / size_t(ch));
+    const auto *s = reinterpret_cast<const std::int16_t *>(pcm.pcm.constData());
+    const qint64 count = pcm.pcm.size() / 2;
     qint64 firstLoud = -1;
     qint64 lastLoud = -1;
-    for (size_t i = 0; i < count; ++i) {
+    for (qint64 i = 0; i < count; ++i) {
         const int a = std::abs(int(s[i]));
         info.peak = std::max(info.peak, a);
         if (a >= loudThreshold) {
-            const qint64 frame = qint64(i / size_t(ch));
             if (firstLoud < 0)
-                firstLoud = frame;
-            lastLoud = frame;
+                firstLoud = i / SdlClipDevice::OutputChannels;
+            lastLoud = i / SdlClipDevice::OutputChannels;
         }
     }
-    info.leadingQuiet = int(firstLoud < 0 ? info.frames : firstLoud);
-    info.trailingQuiet = int(firstLoud < 0 ? info.frames : info.frames - 1 - lastLoud);
+    // Quiet stretches in frames of the stored rate.
+    const double scale = double(info.sampleRate) / SdlClipDevice::OutputRate;
+    const qint64 outFrames = pcm.frames();
+    info.leadingQuiet = int(firstLoud < 0 ? info.frames : qint64(double(firstLoud) * scale));
+    info.trailingQuiet = int(firstLoud < 0 ? info.frames : qint64(double(outFrames - 1 - lastLoud) * scale));
     return info;
 }
 

@@ -2,6 +2,8 @@
 
 #include "Shape.h"
 
+#include "ClipDecoder.h"
+
 #include <QString>
 
 namespace voices {
@@ -9,12 +11,11 @@ namespace voices {
 // Writes a 16-bit PCM mono WAV (the plain 44-byte header) atomically. False with *error on failure.
 bool writeWav(const QString &path, const Samples &samples, int sampleRate, QString *error);
 
-// What SDL makes of a clip file.
+// What the clock's player makes of a clip file.
 struct ClipInfo
 {
-    bool readable = false;
-    QString error;      // SDL's reason when not readable
-    bool pcm16 = false; // stored as signed 16-bit little-endian
+    ClipError error = ClipError::None;
+    QString message; // the decoder's detail when it refused the clip
     int channels = 0;
     int sampleRate = 0;
     qint64 frames = 0;
@@ -22,10 +23,11 @@ struct ClipInfo
     int leadingQuiet = 0;  // frames before the first one reaching loudThreshold
     int trailingQuiet = 0; // frames after the last one reaching loudThreshold
 
+    bool playable() const { return error == ClipError::None; }
     double durationMs() const { return sampleRate > 0 ? 1000.0 * double(frames) / sampleRate : 0.0; }
 };
 
-// Decodes with SDL_LoadWAV_RW and measures the samples after conversion to 16 bits.
-ClipInfo inspectWav(const QString &path, int loudThreshold);
+// Decodes with the player's decoder and converts as the player does for its output, then measures the samples.
+ClipInfo inspectClip(const QString &path, int loudThreshold);
 
 } // namespace voices
