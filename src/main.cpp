@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nirp"));
-    QApplication::setApplicationVersion(QStringLiteral("1.07"));
+    QApplication::setApplicationVersion(QStringLiteral(NIRP_VERSION));
 
     SystemClock clock;
     FixedStartRandom random;
