@@ -1,5 +1,6 @@
-// The running clock left idle: CPU seconds per minute and peak resident memory, beside a bare Qt window
-// that updates one label from a 100 ms timer. Both run at the same time, as two child processes of this one.
+// The running clock left idle: CPU seconds per minute, peak resident memory and wakeups a second (voluntary
+// context switches of all its threads), beside a bare Qt window that updates one label from a 100 ms timer. Both run at
+// the same time, as two child processes of this one.
 //
 //   bench_idle [seconds]        (default 60; QT_QPA_PLATFORM=offscreen works)
 
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,7 +32,24 @@ struct Usage
 {
     double cpuSeconds = 0;
     double peakMiB = 0;
+    qint64 wakeups = 0; // voluntary context switches of all threads: each is a sleep that ended in a wakeup
 };
+
+qint64 voluntarySwitches()
+{
+    qint64 sum = 0;
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + u"/status"_s));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                sum += line.mid(24).trimmed().toLongLong();
+        }
+    }
+    return sum;
+}
 
 Usage selfUsage()
 {
@@ -39,6 +58,7 @@ Usage selfUsage()
     Usage u;
     u.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     u.peakMiB = double(ru.ru_maxrss) / 1024.0;
+    u.wakeups = voluntarySwitches();
     return u;
 }
 
@@ -79,7 +99,8 @@ int runChild(int argc, char **argv, const QString &mode, int seconds)
         });
     });
     app.exec();
-    std::printf("%f %f %f\n", end.cpuSeconds - ready.cpuSeconds, end.peakMiB, ready.cpuSeconds - start.cpuSeconds);
+    std::printf("%f %f %f %f\n", end.cpuSeconds - ready.cpuSeconds, end.peakMiB, ready.cpuSeconds - start.cpuSeconds,
+                double(end.wakeups - ready.wakeups) / seconds);
     return 0;
 }
 
@@ -104,15 +125,17 @@ int main(int argc, char **argv)
     bare.waitForFinished(-1);
     const QStringList n = QString::fromLocal8Bit(nirp.readAllStandardOutput()).split(u' ');
     const QStringList b = QString::fromLocal8Bit(bare.readAllStandardOutput()).split(u' ');
-    if (n.size() < 3 || b.size() < 3) {
+    if (n.size() < 4 || b.size() < 4) {
         std::fprintf(stderr, "a child failed\n");
         return 1;
     }
     const double perMinute = 60.0 / seconds;
     const double nCpu = n[0].toDouble() * perMinute, bCpu = b[0].toDouble() * perMinute;
-    std::printf("%-28s %14s %14s %16s\n", "", "CPU s/minute", "peak RSS MiB", "start-up CPU s");
-    std::printf("%-28s %14.3f %14.1f %16.3f\n", "Nirp (idle clock)", nCpu, n[1].toDouble(), n[2].toDouble());
-    std::printf("%-28s %14.3f %14.1f %16.3f\n", "bare Qt label, 100 ms timer", bCpu, b[1].toDouble(), b[2].toDouble());
+    std::printf("%-28s %14s %14s %16s %12s\n", "", "CPU s/minute", "peak RSS MiB", "start-up CPU s", "wakeups/s");
+    std::printf("%-28s %14.3f %14.1f %16.3f %12.1f\n", "Nirp (idle clock)", nCpu, n[1].toDouble(), n[2].toDouble(),
+                n[3].toDouble());
+    std::printf("%-28s %14.3f %14.1f %16.3f %12.1f\n", "bare Qt label, 100 ms timer", bCpu, b[1].toDouble(),
+                b[2].toDouble(), b[3].toDouble());
     std::printf("CPU ratio Nirp / bare: %.2f (goal <= 1.2); Nirp peak RSS %.1f MiB (goal < 45)\n",
                 bCpu > 0 ? nCpu / bCpu : 0.0, n[1].toDouble());
     return 0;

@@ -201,9 +201,10 @@ void frmNirp::buildControls()
     cmdAlarmStop->setGeometry(twipsRect(3480, 4560, 2535, 975));
     cmdAlarmStop->hide();
 
-    Timer2 = new QTimer(this);
+    // The tick runs just after each second boundary of the wall clock instead of every 100 ms: the same work
+    // once per new second, shown a few milliseconds into it, with a tenth of the wakeups.
+    Timer2 = new SecondTimer(*m_services.clock, this);
     Timer2->setObjectName(u"Timer2"_s);
-    Timer2->setInterval(100);
     tmrAlarmInt = new QTimer(this);
     tmrAlarmInt->setObjectName(u"tmrAlarmInt"_s);
     tmrAlarmInt->setInterval(1000);
@@ -276,6 +277,7 @@ void frmNirp::ShowDateCaption()
 void frmNirp::Timer2_Timer()
 {
     const QTime now = m_services.clock->currentTime();
+    Timer2->runNextAfter(now);
     const int second = now.second();
     if (second == m_state.LastSecond)
         return;

@@ -3,6 +3,7 @@
 #include "AnalogFace.h"
 #include "IntervalTable.h"
 #include "NirpState.h"
+#include "SecondTimer.h"
 
 #include <QMainWindow>
 #include <array>
@@ -73,7 +74,7 @@ public:
     QPushButton *cmdStopTest = nullptr;
     QPushButton *cmdTest = nullptr;
     QPushButton *cmdOpen = nullptr;
-    QTimer *Timer2 = nullptr;
+    SecondTimer *Timer2 = nullptr;
     QTimer *tmrAlarmInt = nullptr;
     QTimer *tmrTest = nullptr;
 

@@ -25,6 +25,10 @@ private Q_SLOTS:
     void menuTree();
     void tickChangesDisplayOncePerSecond();
     void tickAtSecondZeroKeepsDesignCaptions();
+    void tickRunsJustAfterEachSecondBoundary_data();
+    void tickRunsJustAfterEachSecondBoundary();
+    void tickStartsAtTheNextBoundary();
+    void tickFollowsTheRealTimer();
     void analogTickMovesHandsOnly();
     void dateCaptionAtMidnightAndNoon_data();
     void dateCaptionAtMidnightAndNoon();
@@ -55,7 +59,7 @@ void TestMainWindow::designStateBeforeStartUp()
     QCOMPARE(w.fraAlarmSet->title(), u"24hors Style"_s);
     QCOMPARE(w.cmdAlarmCancel->text(), u"Cencel"_s);
     QVERIFY(!w.Timer2->isActive());
-    QCOMPARE(w.Timer2->interval(), 100);
+    QCOMPARE(w.Timer2->timerType(), Qt::PreciseTimer);
     QCOMPARE(w.tmrAlarmInt->interval(), 1000);
 }
 
@@ -66,6 +70,8 @@ void TestMainWindow::stateAfterStartUp()
     frmNirp &w = *f.w;
     w.Form_Load();
     QVERIFY(w.Timer2->isActive());
+    // The first run is due just after the next second boundary of the clock (07:05:30.000).
+    QCOMPARE(w.Timer2->interval(), 1000 + SecondTimer::LateMs);
     QCOMPARE(w.windowTitle(), u"October 21(Wed)"_s);
     QCOMPARE(w.size(), QSize(twipsToPixels(3400), twipsToPixels(2700)));
     QCOMPARE(w.lblTime->x(), 0);
@@ -176,6 +182,74 @@ void TestMainWindow::tickAtSecondZeroKeepsDesignCaptions()
     QCOMPARE(w.lblAMPM->text(), u"AM/PM"_s);
     f.tickAt(QTime(7, 5, 1));
     QCOMPARE(w.lblTime->text(), u"07:05:01"_s);
+}
+
+// Each run sets the next one just after the next second boundary of the time it read; the display changes once
+// per new second, whether the run comes just after the boundary, late, or early (before it).
+void TestMainWindow::tickRunsJustAfterEachSecondBoundary_data()
+{
+    QTest::addColumn<QList<QTime>>("runs");
+    QTest::addColumn<QStringList>("shown");   // lblTime after each run
+    QTest::addColumn<QList<int>>("nextWait"); // Timer2's wait after each run
+    const int late = SecondTimer::LateMs;
+    QTest::newRow("on time") << QList<QTime>{QTime(7, 5, 30, 5), QTime(7, 5, 31, 5), QTime(7, 5, 32, 6)}
+                             << QStringList{u"07:05:30"_s, u"07:05:31"_s, u"07:05:32"_s}
+                             << QList<int>{995 + late, 995 + late, 994 + late};
+    QTest::newRow("early run only waits on")
+        << QList<QTime>{QTime(7, 5, 30, 5), QTime(7, 5, 30, 998), QTime(7, 5, 31, 4)}
+        << QStringList{u"07:05:30"_s, u"07:05:30"_s, u"07:05:31"_s} << QList<int>{995 + late, 2 + late, 996 + late};
+    QTest::newRow("late after a long announcement")
+        << QList<QTime>{QTime(7, 5, 30, 5), QTime(7, 5, 34, 720)} << QStringList{u"07:05:30"_s, u"07:05:34"_s}
+        << QList<int>{995 + late, 280 + late};
+    QTest::newRow("wall clock set forward")
+        << QList<QTime>{QTime(7, 5, 30, 5), QTime(9, 0, 0, 400)} << QStringList{u"07:05:30"_s, u"09:00:00"_s}
+        << QList<int>{995 + late, 600 + late};
+    QTest::newRow("wall clock set back") << QList<QTime>{QTime(7, 5, 30, 5), QTime(7, 5, 29, 900), QTime(7, 5, 30, 4)}
+                                         << QStringList{u"07:05:30"_s, u"07:05:29"_s, u"07:05:30"_s}
+                                         << QList<int>{995 + late, 100 + late, 996 + late};
+}
+
+void TestMainWindow::tickRunsJustAfterEachSecondBoundary()
+{
+    QFETCH(QList<QTime>, runs);
+    QFETCH(QStringList, shown);
+    QFETCH(QList<int>, nextWait);
+    NirpFixture f;
+    frmNirp &w = f.start();
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        f.tickAt(runs[i]);
+        QCOMPARE(w.lblTime->text(), shown[i]);
+        QCOMPARE(w.Timer2->interval(), nextWait[i]);
+        QVERIFY(w.Timer2->interval() <= 1000 + SecondTimer::LateMs);
+    }
+}
+
+// Started again (after the alarm panel or a voice test), the tick's first run comes just after the next boundary.
+void TestMainWindow::tickStartsAtTheNextBoundary()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    f.clock.set(QTime(7, 5, 40, 380));
+    w.Timer2->start();
+    QVERIFY(w.Timer2->isActive());
+    QCOMPARE(w.Timer2->interval(), 620 + SecondTimer::LateMs);
+    w.Timer2->stop();
+}
+
+// Through the event loop: the timer runs the tick, and the tick sets its next run from the clock it read.
+void TestMainWindow::tickFollowsTheRealTimer()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    f.clock.set(QTime(7, 5, 41, 999)); // the first run is due a few milliseconds from now
+    w.Timer2->start();
+    QTRY_COMPARE(w.lblTime->text(), u"07:05:41"_s);
+    f.clock.set(QTime(7, 5, 42, 998));
+    QTRY_COMPARE(w.Timer2->interval(), 2 + SecondTimer::LateMs);
+    f.clock.set(QTime(7, 5, 43, 10));
+    QTRY_COMPARE(w.lblTime->text(), u"07:05:43"_s);
+    QCOMPARE(w.Timer2->interval(), 990 + SecondTimer::LateMs);
+    w.Timer2->stop();
 }
 
 void TestMainWindow::analogTickMovesHandsOnly()
