@@ -54,7 +54,9 @@ void frmNirp::lookupSlotType()
 void frmNirp::speakCurrentSlots()
 {
     const ClipFolderScope folders; // missing clips list their folder once per announcement, not once per clip
-    SpeakByType(m_state, lblAMPM->text(), [this](const QString &path) { playClip(path); });
+    SpeakByType(
+        m_state, lblAMPM->text(), [this](const QString &path) { playClip(path); },
+        [this](const QStringList &paths) { m_services.device->prefetch(paths); });
 }
 
 void frmNirp::cmdNowTime_Click()
@@ -95,7 +97,9 @@ void frmNirp::cmdAlarmTime_Click()
     // time of the last tick, which is not the time asked for. The test marker keeps its meaning.
     const QString caption = lblAMPM->text() == TestMarker ? TestMarker : m_state.TimeText.left(2);
     const ClipFolderScope folders;
-    SpeakByType(m_state, caption, [this](const QString &path) { playClip(path); });
+    SpeakByType(
+        m_state, caption, [this](const QString &path) { playClip(path); },
+        [this](const QStringList &paths) { m_services.device->prefetch(paths); });
     m_state.LangFolder = remembered;
     cmdAlarmTime->show();
 }
@@ -109,6 +113,7 @@ void frmNirp::cmdTest_Click()
 void frmNirp::mmctlWavFile_Done(int)
 {
     const ClipFolderScope folders;
+    m_services.device->prefetch({m_state.WavPath1, m_state.WavPath2, m_state.WavPath3});
     playClip(m_state.WavPath1);
     playClip(m_state.WavPath2);
     playClip(m_state.WavPath3);

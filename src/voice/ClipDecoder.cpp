@@ -37,7 +37,9 @@ QString fourcc(const char *p)
     return s;
 }
 
-void forceStrictHints()
+} // namespace
+
+void prepareClipDecoding()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -47,6 +49,8 @@ void forceStrictHints()
         SDL_SetHintWithPriority(SDL_HINT_WAVE_FACT_CHUNK, "truncate", SDL_HINT_OVERRIDE);
     });
 }
+
+namespace {
 
 DecodeResult failure(ClipError error, const QString &message)
 {
@@ -174,7 +178,7 @@ DecodeResult decodeClipBytes(QByteArrayView bytes)
     if (!result.ok())
         return result;
 
-    forceStrictHints();
+    prepareClipDecoding();
     SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (rw == nullptr)
         return failure(ClipError::SdlRefused, QString::fromUtf8(SDL_GetError()));

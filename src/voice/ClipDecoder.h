@@ -98,5 +98,8 @@ inline constexpr int MaxClipChannels = 8;
 DecodeResult decodeClipFile(const QString &hostPath);
 // Decodes WAV bytes held in memory, under the same rules (Missing and NotRegularFile aside).
 DecodeResult decodeClipBytes(QByteArrayView bytes);
+// Sets SDL's strict WAV hints (the first decode does it anyway). SDL's hints have no lock: a program that
+// sets other hints and decodes on another thread calls this first, on the thread that sets them.
+void prepareClipDecoding();
 // Converts a decoded clip; an empty clip gives an empty, successful result.
 PcmResult convertClip(const DecodedClip &clip, int rate, int channels);

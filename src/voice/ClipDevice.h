@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // The clip device in the shape of the multimedia control the clock drives: Notify, Wait and FileName are
 // plain properties, Command takes "OPEN", "PLAY", "STOP" or "CLOSE", and Mode() reads 526 while a clip plays.
@@ -28,8 +31,36 @@ public:
     virtual void setFileName(const QString &path) { m_fileName = path; }
     QString fileName() const { return m_fileName; }
 
+    // The four commands, typed; setCommand's text is "OPEN", "PLAY", "STOP" or "CLOSE" exactly.
+    enum class Command
+    {
+        Open,
+        Play,
+        Stop,
+        Close
+    };
+    static std::optional<Command> commandFromText(QStringView text)
+    {
+        if (text == u"OPEN")
+            return Command::Open;
+        if (text == u"PLAY")
+            return Command::Play;
+        if (text == u"STOP")
+            return Command::Stop;
+        if (text == u"CLOSE")
+            return Command::Close;
+        return std::nullopt;
+    }
+
     virtual void setCommand(const QString &command) = 0;
+    // Reading the mode changes nothing.
     virtual int Mode() const = 0;
+
+    // The clip paths an announcement is about to play through this device, in order (paths as given to
+    // setFileName). A device may open its output and load them ahead so that the first clip starts sooner
+    // and the joins gain nothing; it must still play exactly what OPEN and PLAY ask for. Ignoring it is
+    // always correct.
+    virtual void prefetch(const QStringList &clipPaths) { Q_UNUSED(clipPaths); }
 
     // Optional knowledge for the caller's wait; -1 when the device cannot tell.
     // clipLengthMs: time from "PLAY" until the clip should have ended (its own length plus anything queued

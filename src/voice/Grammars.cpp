@@ -292,12 +292,26 @@ GrammarInput grammarInput(const NirpState &state, const QString &ampmCaption)
     return GrammarInput{state.LangFolder, state.HourText, state.MinTens, state.MinOnes, ampmCaption};
 }
 
-void SpeakByType(NirpState &state, const QString &ampmCaption, const PlayClip &play)
+void SpeakByType(NirpState &state, const QString &ampmCaption, const PlayClip &play, const PrefetchClips &prefetch)
 {
     // The steps are all built before the first clip plays; the routines read nothing a step writes.
     const ClipSteps steps = grammarFor(state.CurLangType)(grammarInput(state, ampmCaption));
+    const auto slotOf = [](NirpState &s, int slot) -> QString & {
+        return slot == 1 ? s.WavPath1 : slot == 2 ? s.WavPath2 : s.WavPath3;
+    };
+    if (prefetch) {
+        NirpState ahead = state;
+        QStringList paths;
+        for (const ClipStep &step : steps) {
+            QString &slot = slotOf(ahead, step.slot);
+            if (step.path)
+                slot = *step.path;
+            paths.append(slot);
+        }
+        prefetch(paths);
+    }
     for (const ClipStep &step : steps) {
-        QString &slot = step.slot == 1 ? state.WavPath1 : step.slot == 2 ? state.WavPath2 : state.WavPath3;
+        QString &slot = slotOf(state, step.slot);
         if (step.path)
             slot = *step.path;
         play(slot);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -66,8 +67,11 @@ inline QString clipPath(const QString &folder, const QString &fileName)
 GrammarInput grammarInput(const NirpState &state, const QString &ampmCaption);
 
 using PlayClip = std::function<void(const QString &path)>;
+using PrefetchClips = std::function<void(const QStringList &paths)>;
 
 // Speaks state's time with the grammar of state.CurLangType: for each clip the path is first stored in its
 // WavPathN (when the step has one) and then that slot's text is handed to play, which returns when the clip
-// has ended. Slots the grammar does not use keep their old paths.
-void SpeakByType(NirpState &state, const QString &ampmCaption, const PlayClip &play);
+// has ended. Slots the grammar does not use keep their old paths. Before the first clip, prefetch (when given)
+// learns every text play will be handed, in order, so that a player can load them ahead.
+void SpeakByType(NirpState &state, const QString &ampmCaption, const PlayClip &play,
+                 const PrefetchClips &prefetch = {});

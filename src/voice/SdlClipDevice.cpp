@@ -1,15 +1,20 @@
 #include "SdlClipDevice.h"
 
-#include "ClipDecoder.h"
 #include "ClipPath.h"
 
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcVoice, "nirp.voice", QtWarningMsg)
 
 namespace {
 
@@ -19,6 +24,28 @@ void setAudioHints()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Nirp");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Talking clock");
+    // The sound server learns what the stream is: a short event sound of the application "nirp". libpulse
+    // reads these when SDL connects; a value the user set already wins.
+    setenv("PULSE_PROP_media.role", "event", 0);
+    setenv("PULSE_PROP_application.icon_name", "nirp", 0);
+    setenv("PULSE_PROP_application.id", "io.github.nirp.Nirp", 0);
+    setenv("PIPEWIRE_PROPS", "{ media.role = Notification application.icon-name = nirp }", 0);
+}
+
+// The role SDL gives the stream it opens, in the words of the backend in use.
+void setStreamRole()
+{
+    const char *driver = SDL_GetCurrentAudioDriver();
+    const bool pipewire = driver != nullptr && std::strcmp(driver, "pipewire") == 0;
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, pipewire ? "Notification" : "event");
+}
+
+SdlClipDevice::Prepared refused(ClipError error, const QString &message)
+{
+    SdlClipDevice::Prepared p;
+    p.error = error;
+    p.message = message;
+    return p;
 }
 
 } // namespace
@@ -26,7 +53,7 @@ void setAudioHints()
 SdlClipDevice::SdlClipDevice(QObject *parent) : ClipDevice(parent)
 {
     m_idle.setSingleShot(true);
-    m_idle.setInterval(DefaultIdleReleaseMs);
+    m_idle.setInterval(IdleReleaseMs);
     connect(&m_idle, &QTimer::timeout, this, [this] {
         if (!m_open && Mode() != ModePlaying)
             releaseOutput();
@@ -35,9 +62,28 @@ SdlClipDevice::SdlClipDevice(QObject *parent) : ClipDevice(parent)
 
 SdlClipDevice::~SdlClipDevice()
 {
+    finishPrefetch();
     releaseOutput();
     if (m_sdlAudio)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlClipDevice::ensureAudio()
+{
+    if (m_sdlAudio)
+        return true;
+    if (m_sinceFailure.isValid() && !m_sinceFailure.hasExpired(RetryOutputMs))
+        return false;
+    setAudioHints();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        qCDebug(lcVoice) << "no sound: SDL's audio did not start:" << SDL_GetError();
+        m_sinceFailure.start();
+        return false;
+    }
+    setStreamRole();
+    qCDebug(lcVoice) << "SDL audio driver" << SDL_GetCurrentAudioDriver();
+    m_sdlAudio = true;
+    return true;
 }
 
 bool SdlClipDevice::ensureOutput()
@@ -46,19 +92,13 @@ bool SdlClipDevice::ensureOutput()
         // A device that went away (unplugged, server gone) is reopened on whatever is there now.
         if (SDL_GetAudioDeviceStatus(m_output) != SDL_AUDIO_STOPPED)
             return true;
+        qCDebug(lcVoice) << "the sound output stopped; opening it again";
         releaseOutput();
     }
     if (m_sinceFailure.isValid() && !m_sinceFailure.hasExpired(RetryOutputMs))
         return false;
-
-    if (!m_sdlAudio) {
-        setAudioHints();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            m_sinceFailure.start();
-            return false;
-        }
-        m_sdlAudio = true;
-    }
+    if (!ensureAudio())
+        return false;
 
     SDL_AudioSpec want;
     SDL_zero(want);
@@ -73,6 +113,7 @@ bool SdlClipDevice::ensureOutput()
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(
         nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (id == 0 || have.freq <= 0 || have.channels == 0) {
+        qCDebug(lcVoice) << "no sound output:" << SDL_GetError();
         if (id != 0)
             SDL_CloseAudioDevice(id);
         m_sinceFailure.start();
@@ -81,8 +122,10 @@ bool SdlClipDevice::ensureOutput()
     m_sinceFailure.invalidate();
     m_output = id;
     m_format = OutputFormat{have.freq, have.channels, 2};
-    m_freshOutput = true;
-    SDL_PauseAudioDevice(m_output, 0);
+    m_started = false;
+    ++m_openings;
+    qCDebug(lcVoice) << "sound output open:" << have.freq << "Hz," << have.channels << "channels," << have.samples
+                     << "frames a buffer";
     return true;
 }
 
@@ -104,70 +147,173 @@ void SdlClipDevice::releaseOutput()
         }
         SDL_CloseAudioDevice(m_output);
         m_output = 0;
+        qCDebug(lcVoice) << "sound output released";
     }
     m_format = OutputFormat{};
     m_playing = false;
 }
 
-bool SdlClipDevice::loadClip()
+void SdlClipDevice::finishPrefetch()
 {
-    const DecodeResult decoded = decodeClipFile(resolveClipFile(fileName()));
-    if (!decoded.ok())
-        return false;
-    // An empty clip opens, and plays nothing.
-    if (decoded.clip.empty())
-        return true;
-    if (!ensureOutput())
-        return false;
-    PcmResult pcm = convertClip(decoded.clip, m_format.rate, m_format.channels);
-    if (!pcm.ok())
-        return false;
-    m_pcm = std::move(pcm.pcm);
-    return true;
+    if (m_worker.valid())
+        m_worker.wait();
+    m_worker = {};
+    m_ahead.clear();
 }
 
-void SdlClipDevice::setCommand(const QString &command)
+void SdlClipDevice::prefetch(const QStringList &clipPaths)
 {
-    if (command == u"OPEN"_s) {
-        m_idle.stop();
-        m_playing = false;
-        m_pcm.clear();
-        m_open = loadClip();
-    } else if (command == u"PLAY"_s) {
-        if (!m_open || m_pcm.isEmpty() || !ensureOutput())
-            return;
-        if (m_freshOutput) {
-            const QByteArray silence(LeadInFrames * m_format.frameBytes(), '\0');
-            SDL_QueueAudio(m_output, silence.constData(), Uint32(silence.size()));
-            m_freshOutput = false;
+    finishPrefetch();
+    if (clipPaths.isEmpty())
+        return;
+    // SDL's hints are not guarded by a lock: every hint is set here, before the worker reads them.
+    ensureAudio();
+    prepareClipDecoding();
+    auto format = std::make_shared<std::promise<OutputFormat>>();
+    std::vector<std::pair<QString, std::promise<Prepared>>> jobs;
+    for (const QString &path : clipPaths) {
+        std::promise<Prepared> promise;
+        m_ahead.append(Ahead{path, promise.get_future().share()});
+        jobs.emplace_back(path, std::move(promise));
+    }
+    // Decoding needs no output; converting waits for the output's format, which this thread finds out while
+    // the worker decodes.
+    m_worker = std::async(std::launch::async, [jobs = std::move(jobs), formatKnown = format->get_future()]() mutable {
+        std::optional<OutputFormat> output;
+        for (auto &[path, promise] : jobs) {
+            const DecodeResult decoded = decodeClipFile(resolveClipFile(path));
+            if (!decoded.ok()) {
+                promise.set_value(refused(decoded.error, decoded.message));
+                continue;
+            }
+            if (decoded.clip.empty()) {
+                promise.set_value(Prepared{});
+                continue;
+            }
+            if (!output)
+                output = formatKnown.get();
+            if (output->rate == 0) {
+                promise.set_value(refused(ClipError::SdlRefused, u"no sound output"_s));
+                continue;
+            }
+            PcmResult pcm = convertClip(decoded.clip, output->rate, output->channels);
+            if (!pcm.ok()) {
+                promise.set_value(refused(pcm.error, pcm.message));
+                continue;
+            }
+            Prepared p;
+            p.pcm = std::move(pcm.pcm);
+            p.format = *output;
+            promise.set_value(std::move(p));
         }
-        const qint64 ahead = SDL_GetQueuedAudioSize(m_output);
-        if (SDL_QueueAudio(m_output, m_pcm.constData(), Uint32(m_pcm.size())) == 0) {
-            m_playLengthMs = bytesToMs(ahead + m_pcm.size());
-            m_playing = true;
-        }
-        // The queue holds its own copy.
-        m_pcm.clear();
-    } else if (command == u"STOP"_s) {
-        if (m_playing && m_output != 0)
+    });
+    format->set_value(ensureOutput() ? m_format : OutputFormat{});
+}
+
+SdlClipDevice::Prepared SdlClipDevice::prepareNow(const QString &path)
+{
+    const DecodeResult decoded = decodeClipFile(resolveClipFile(path));
+    if (!decoded.ok())
+        return refused(decoded.error, decoded.message);
+    if (decoded.clip.empty())
+        return Prepared{};
+    if (!ensureOutput())
+        return refused(ClipError::SdlRefused, u"no sound output"_s);
+    PcmResult pcm = convertClip(decoded.clip, m_format.rate, m_format.channels);
+    if (!pcm.ok())
+        return refused(pcm.error, pcm.message);
+    Prepared p;
+    p.pcm = std::move(pcm.pcm);
+    p.format = m_format;
+    return p;
+}
+
+void SdlClipDevice::openClip()
+{
+    m_idle.stop();
+    m_playing = false;
+    m_pcm.clear();
+    m_open = false;
+    const QString path = fileName();
+
+    Prepared clip;
+    qsizetype at = 0;
+    while (at < m_ahead.size() && m_ahead.at(at).path != path)
+        ++at;
+    if (at < m_ahead.size()) {
+        // Clips announced ahead but skipped by the caller are dropped with the ones before.
+        clip = m_ahead.at(at).clip.get();
+        m_ahead.remove(0, at + 1);
+        if (!clip.pcm.isEmpty() && !(ensureOutput() && clip.format == m_format))
+            clip = prepareNow(path); // the output went away or came back in another format meanwhile
+    } else {
+        clip = prepareNow(path);
+    }
+    if (clip.error != ClipError::None) {
+        qCDebug(lcVoice).noquote() << "skipped" << path << "-" << clipErrorName(clip.error) + u": "_s + clip.message;
+        return;
+    }
+    if (clip.pcm.isEmpty())
+        qCDebug(lcVoice).noquote() << "empty clip, nothing to play:" << path;
+    m_open = true;
+    m_pcm = std::move(clip.pcm);
+}
+
+void SdlClipDevice::play()
+{
+    if (!m_open || m_pcm.isEmpty() || !ensureOutput())
+        return;
+    const qint64 ahead = SDL_GetQueuedAudioSize(m_output);
+    if (SDL_QueueAudio(m_output, m_pcm.constData(), Uint32(m_pcm.size())) == 0) {
+        m_playLengthMs = bytesToMs(ahead + m_pcm.size());
+        m_playing = true;
+    } else {
+        qCDebug(lcVoice) << "SDL did not queue" << fileName() << SDL_GetError();
+    }
+    // The output starts once it has something to play, and then runs until it is released.
+    if (!m_started) {
+        SDL_PauseAudioDevice(m_output, 0);
+        m_started = true;
+    }
+    // The queue holds its own copy.
+    m_pcm.clear();
+}
+
+void SdlClipDevice::setCommand(const QString &text)
+{
+    if (const std::optional<Command> c = commandFromText(text))
+        command(*c);
+}
+
+void SdlClipDevice::command(Command c)
+{
+    switch (c) {
+    case Command::Open:
+        openClip();
+        break;
+    case Command::Play:
+        play();
+        break;
+    case Command::Stop:
+        // Only the clip that still plays is cut; the tail of one that reads as ended plays out.
+        if (Mode() == ModePlaying)
             SDL_ClearQueuedAudio(m_output);
         m_playing = false;
-    } else if (command == u"CLOSE"_s) {
+        break;
+    case Command::Close:
         m_playing = false;
         m_open = false;
         m_pcm.clear();
         if (m_output != 0)
             m_idle.start();
+        break;
     }
 }
 
 int SdlClipDevice::Mode() const
 {
-    if (m_playing) {
-        if (queuedBytes() > tailBytes())
-            return ModePlaying;
-        m_playing = false;
-    }
+    if (m_playing && queuedBytes() > tailBytes())
+        return ModePlaying;
     return m_open ? ModeStopped : ModeNotReady;
 }
 
@@ -186,7 +332,7 @@ qint64 SdlClipDevice::clipLengthMs() const
 
 qint64 SdlClipDevice::remainingMs() const
 {
-    return m_playing ? bytesToMs(qMax<qint64>(0, queuedBytes() - tailBytes())) : 0;
+    return Mode() == ModePlaying ? bytesToMs(qMax<qint64>(0, queuedBytes() - tailBytes())) : 0;
 }
 
 qint64 SdlClipDevice::queuedBytes() const

@@ -1,29 +1,43 @@
 #pragma once
 
+#include "ClipDecoder.h"
 #include "ClipDevice.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <cstdint>
+#include <future>
+#include <memory>
+
+// Why clips are skipped, which output was opened and what SDL said: off by default, switched on with
+// QT_LOGGING_RULES="nirp.voice.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcVoice)
 
 // The clip device over SDL2 audio (SDL's own environment picks the driver: SDL_AUDIODRIVER, e.g. pulseaudio,
 // pipewire, alsa, or dummy and disk in tests).
 //
-// The system output is opened once, when a clip first needs it, and kept: every clip is decoded by SDL,
-// converted to the output's format and appended to the output's queue, so consecutive clips join without a
-// gap and can never overlap. "CLOSE" releases the clip, not the output; the output is released only after
-// idleReleaseMs without a clip. A clip reads as playing (526) until no more than TailFrames of it are left
-// in the queue: the tail still plays, and the next clip, queued behind it meanwhile, follows without the
-// silence SDL would otherwise pad the last, partial buffer with.
+// SDL's audio subsystem is started once, at the first need, and kept for the whole run (so the sound server
+// is connected once); the system output itself is opened for an announcement and closed again
+// IdleReleaseMs after its last clip, because an open SDL output streams silence and wakes the process
+// hundreds of times a second. Announcements that follow sooner (the ringing alarm's repeats, a continuous
+// voice test) find it still open.
+//
+// Every clip is decoded by the clip decoder (ClipDecoder.h), converted to the output's format and appended to
+// the output's queue, so consecutive clips join without a gap and can never overlap. prefetch() opens the
+// output and decodes and converts the announcement's clips ahead, on a worker thread, while the caller goes
+// on; OPEN then takes the prepared clip (waiting for it if need be) or, for a clip nobody announced, prepares
+// it there and then. A clip reads as playing (526) until no more than TailFrames of it are left in the queue:
+// the tail still plays, and the next clip, queued behind it meanwhile, follows without the silence SDL would
+// otherwise pad the last, partial buffer with.
 //
 // States: closed (524) -OPEN-> open (525; stays 524 when the file or the output failed) -PLAY-> playing (526)
-// -queue drained or STOP-> open (525) -CLOSE-> closed (524).
-//
-// Clips are read by the clip decoder (ClipDecoder.h): whatever it refuses never plays and never blocks; a clip
-// with an empty data chunk opens and plays nothing. Without any usable output the
-// device never reads 526.
+// -queue drained or STOP-> open (525) -CLOSE-> closed (524). A clip with an empty data chunk opens and plays
+// nothing; whatever the decoder refuses never plays and never blocks. Without any usable output the device
+// never reads 526.
 class SdlClipDevice final : public ClipDevice
 {
     Q_OBJECT
@@ -34,21 +48,17 @@ public:
         int channels = 0;
         int bytesPerSample = 0; // signed 16-bit native-endian samples
         int frameBytes() const { return channels * bytesPerSample; }
+        friend bool operator==(const OutputFormat &, const OutputFormat &) = default;
     };
 
     static constexpr int OutputRate = 48000;
     static constexpr int OutputChannels = 2;
-    // Frames per device buffer: the most silence a join can gain, about 11 ms.
+    // Frames per device buffer (about 10.7 ms): the most silence a join can gain, and what a sound server is
+    // asked to buffer.
     static constexpr int OutputBufferFrames = 512;
     static constexpr int TailFrames = 2 * OutputBufferFrames;
-    // Silence put ahead of the first clip after the output opens, so that a sink that starts slowly does
-    // not swallow the clip's start.
-    static constexpr int LeadInFrames = 1024;
-    // The output stays open this long after the last clip: long enough that announcements a minute apart
-    // (the shortest interval, the alarm's repeats, a voice test) share one output, so that nothing is
-    // reopened and a recording sink (SDL's disk driver) keeps one file; short enough to free the device
-    // between hourly announcements.
-    static constexpr int DefaultIdleReleaseMs = 90000;
+    // The output stays open this long after the last clip.
+    static constexpr int IdleReleaseMs = 1500;
     // After a failed attempt to open the output, wait this long before trying again.
     static constexpr int RetryOutputMs = 3000;
 
@@ -56,9 +66,11 @@ public:
     ~SdlClipDevice() override;
 
     void setCommand(const QString &command) override;
+    void command(Command c);
     int Mode() const override;
     qint64 clipLengthMs() const override;
     qint64 remainingMs() const override;
+    void prefetch(const QStringList &clipPaths) override;
 
     // Whether the system output is open now, and its format (all zero while it is not).
     bool outputOpen() const { return m_output != 0; }
@@ -67,23 +79,49 @@ public:
     // the next clip opens it again.
     void releaseOutput();
     void setIdleReleaseMs(int ms) { m_idle.setInterval(ms); }
+    // How many times the system output has been opened, for tests and benchmarks.
+    int outputOpenings() const { return m_openings; }
+
+    // A clip ready to queue: converted to `format`, or the reason it cannot play.
+    struct Prepared
+    {
+        ClipError error = ClipError::None;
+        QString message;
+        QByteArray pcm;
+        OutputFormat format;
+    };
 
 private:
+    struct Ahead
+    {
+        QString path;
+        std::shared_future<Prepared> clip;
+    };
+
+    bool ensureAudio();
     bool ensureOutput();
-    bool loadClip();
+    void finishPrefetch();
+    Prepared prepareNow(const QString &path);
+    void openClip();
+    void play();
     qint64 bytesToMs(qint64 bytes) const;
     qint64 queuedBytes() const;
     qint64 tailBytes() const { return qint64(TailFrames) * m_format.frameBytes(); }
 
     std::uint32_t m_output = 0;
     bool m_sdlAudio = false;
-    bool m_freshOutput = false;
+    bool m_started = false; // the output has been unpaused since it opened
+    int m_openings = 0;
     QElapsedTimer m_sinceFailure;
     OutputFormat m_format;
 
+    // The announcement's clips being prepared on the worker, in order; OPEN takes them from the front.
+    QList<Ahead> m_ahead;
+    std::future<void> m_worker;
+
     bool m_open = false;
     QByteArray m_pcm;
-    mutable bool m_playing = false;
+    bool m_playing = false;
     qint64 m_playLengthMs = 0;
     QTimer m_idle;
 };

@@ -378,6 +378,8 @@ void TestMainWindow::returnPressesTime()
     QTRY_VERIFY(!f.device.played.isEmpty());
     // No language chosen yet: the paths begin with the backslash and the type falls back to "Ja".
     QCOMPARE(f.device.played, (QStringList{u"\\07h.wav"_s, u"\\05m.wav"_s}));
+    // The device learnt the whole announcement before its first clip.
+    QCOMPARE(f.device.prefetched, QList<QStringList>{f.device.played});
     QVERIFY(!w.cmdNowTime->isHidden());
 }
 

@@ -18,6 +18,8 @@ public:
     QStringList played;
     // Clips whose OPEN failed because `available` refused them.
     QStringList skipped;
+    // Each list of clips announced through prefetch(), in call order; nothing else comes of it.
+    QList<QStringList> prefetched;
     // Which paths can be opened; all of them when empty.
     std::function<bool(const QString &path)> available;
     // Called at each successful PLAY, e.g. to look at the window while a clip plays.
@@ -44,6 +46,7 @@ public:
         log.append(QStringLiteral("FileName=") + path);
         ClipDevice::setFileName(path);
     }
+    void prefetch(const QStringList &clipPaths) override { prefetched.append(clipPaths); }
     void setCommand(const QString &command) override
     {
         log.append(command);

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void presetPaths();
     void presetsThenGrammar_data();
     void presetsThenGrammar();
+    void prefetchKnowsReplayedSlots();
 };
 
 void TestAnnounce::randomPickWeights()
@@ -169,8 +170,16 @@ void TestAnnounce::presetsThenGrammar()
         fillPresetSlots(state);
     }
     QStringList played;
-    SpeakByType(state, caption, [&](const QString &p) { played.append(p); });
+    QList<QStringList> prefetched;
+    SpeakByType(
+        state, caption, [&](const QString &p) { played.append(p); },
+        [&](const QStringList &paths) {
+            QVERIFY(played.isEmpty());
+            prefetched.append(paths);
+        });
 
+    // The player learns the whole announcement once, before its first clip.
+    QCOMPARE(prefetched, QList<QStringList>{played});
     QStringList expectedPlays;
     for (const QString &name : clips.split(u' '))
         expectedPlays.append(path(name));
@@ -179,6 +188,29 @@ void TestAnnounce::presetsThenGrammar()
     QCOMPARE(state.WavPath1, path(s.at(0)));
     QCOMPARE(state.WavPath2, path(s.at(1)));
     QCOMPARE(state.WavPath3, path(s.at(2)));
+}
+
+void TestAnnounce::prefetchKnowsReplayedSlots()
+{
+    // "Th" with a caption that is neither AM nor PM replays what WavPath1 holds; a slot written earlier in
+    // the same announcement is seen with its new path.
+    NirpState state;
+    state.LangFolder = u"Voice"_s;
+    state.CurLangType = u"Th"_s;
+    state.TimeText = FormatTime12(state, u"07:25:00"_s);
+    cutTimeText(state);
+    state.WavPath1 = u"Old\\07hAM.wav"_s;
+    QStringList played;
+    QStringList prefetched;
+    SpeakByType(
+        state, u"XX"_s, [&](const QString &p) { played.append(p); },
+        [&](const QStringList &paths) { prefetched = paths; });
+    QCOMPARE(played.value(0), u"Old\\07hAM.wav"_s);
+    QCOMPARE(prefetched, played);
+    // Without a prefetch the clips play all the same.
+    QStringList again;
+    SpeakByType(state, u"XX"_s, [&](const QString &p) { again.append(p); });
+    QCOMPARE(again, played);
 }
 
 QTEST_GUILESS_MAIN(TestAnnounce)
