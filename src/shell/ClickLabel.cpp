@@ -17,9 +17,13 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
             if (auto *label = qobject_cast<QLabel *>(widget()))
                 return label->text();
+            // The analog face tells the time its hands show.
+            if (auto *face = qobject_cast<AnalogFace *>(widget()))
+                return face->spokenTime();
+        }
         return QAccessibleWidget::text(t);
     }
 
@@ -44,7 +48,7 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     if (className == QLatin1String("ClickLabel"))
         return new PressableAccessible(static_cast<QWidget *>(object), QAccessible::StaticText);
     if (className == QLatin1String("AnalogFace"))
-        return new PressableAccessible(static_cast<QWidget *>(object), QAccessible::Graphic);
+        return new PressableAccessible(static_cast<QWidget *>(object), QAccessible::Clock);
     return nullptr;
 }
 

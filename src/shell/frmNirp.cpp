@@ -14,6 +14,7 @@
 #include "frmLanSet.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -31,10 +33,10 @@ namespace {
 constexpr int WindowWidthTwips = 3400;
 constexpr int WindowHeightTwips = 2700;
 
+// The object name is the control's name in the handlers; screen readers get captions and labels, never it.
 template <typename W> W *named(W *w, const QString &name)
 {
     w->setObjectName(name);
-    w->setAccessibleDescription(name);
     return w;
 }
 
@@ -174,7 +176,6 @@ void frmNirp::buildControls()
     cmdOpen->hide();
 
     Picture1 = named(new AnalogFace(client), u"Picture1"_s);
-    Picture1->setAccessibleName(u"Picture1"_s);
     Picture1->setGeometry(twipsRect(PictureBoxTwips));
     Picture1->hide();
 
@@ -187,6 +188,8 @@ void frmNirp::buildControls()
     chkAlarmOn->setGeometry(twipsRect(120, 600, 255, 180));
     Label1 = named(new ClickLabel(u"alarm ON"_s, fraAlarmSet), u"Label1"_s);
     Label1->setGeometry(twipsRect(360, 600, 855, 195));
+    // Only the box of chkAlarmOn shows; the label beside it is what a screen reader announces.
+    chkAlarmOn->setAccessibleName(Label1->text());
     cmdAlrmOK = named(new QPushButton(u"O.K."_s, fraAlarmSet), u"cmdAlrmOK"_s);
     cmdAlrmOK->setGeometry(twipsRect(0, 840, 495, 255));
     cmdAlarmCancel = named(new QPushButton(u"Cencel"_s, fraAlarmSet), u"cmdAlarmCancel"_s);
@@ -267,6 +270,20 @@ void frmNirp::connectHandlers()
     });
     connect(cmdAlarmTest, &QPushButton::clicked, this, &frmNirp::cmdAlarmTest_Click);
     connect(cmdAlarmStop, &QPushButton::clicked, this, &frmNirp::cmdAlarmStop_Click);
+    connect(this, &frmNirp::attentionWanted, this, &frmNirp::askForAttention);
+}
+
+void frmNirp::askForAttention(bool on)
+{
+    if (on) {
+        // Until the window is activated, or until cleared below.
+        QApplication::alert(this, 0);
+        return;
+    }
+    // Qt offers no public call to withdraw an alert early; its window keeps a slot for the timed end of one.
+    QWindow *w = windowHandle();
+    if (w && w->metaObject()->indexOfSlot("_q_clearAlert()") >= 0)
+        QMetaObject::invokeMethod(w, "_q_clearAlert");
 }
 
 void frmNirp::ShowDateCaption()
@@ -294,6 +311,12 @@ void frmNirp::Timer2_Timer()
     announcementCheck(tick);
     if (tick.mid(3, 5) == u"12:00"_s && tick.right(1) == u"0"_s)
         ShowDateCaption();
+}
+
+void frmNirp::sayTimeOnce()
+{
+    setAMPMCaption(FormatTime12(m_state, clockText(m_services.clock->currentTime())).left(2));
+    cmdNowTime_Click();
 }
 
 void frmNirp::setAMPMCaption(const QString &caption)

@@ -46,6 +46,9 @@ public:
 
     // Start-up, before the window is first shown.
     void Form_Load();
+    // One announcement of the current time without the running clock (nirp-say): lblAMPM shows the half of
+    // the day as a tick would, then the "Time" button is clicked. Nothing else of the tick runs.
+    void sayTimeOnce();
 
     NirpState &state() { return m_state; }
     Languages &languages() { return *m_languages; }
@@ -163,6 +166,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The program is to end now (the application quits on it).
     void programEnded();
+    // The alarm has started ringing (true) or has ended (false). The window asks the desktop for the user's
+    // attention meanwhile (an urgency hint: a blinking task bar entry).
+    void attentionWanted(bool on);
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -192,6 +198,7 @@ private:
     void startClipDevice();
     void loadSettingsFile();
     void readHourWindow();
+    void askForAttention(bool on);
 
     NirpState m_state;
     NirpServices m_services;

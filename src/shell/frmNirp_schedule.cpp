@@ -144,6 +144,7 @@ void frmNirp::cmdAlarmTest_Click()
     cmdAlarmStop->show();
     cmdAlarmStop->raise();
     cmdAlarmStop->setGeometry(0, 0, width(), height());
+    Q_EMIT attentionWanted(true);
 }
 
 void frmNirp::tmrAlarmInt_Timer()
@@ -158,4 +159,5 @@ void frmNirp::cmdAlarmStop_Click()
     tmrAlarmInt->stop();
     cmdAlarmStop->hide();
     endRinging(m_state.AlarmCount);
+    Q_EMIT attentionWanted(false);
 }

@@ -82,6 +82,7 @@ void DrawHands(NirpState &state, FaceGeometry &face, const QString &timeText)
     face.hands[0].to = freeEnd(hourLength, state.HourAngle);
     face.hands[1].to = freeEnd(otherLength, state.MinAngle);
     face.hands[2].to = freeEnd(otherLength, state.SecAngle);
+    face.shownTime = timeText;
 }
 
 AnalogFace::AnalogFace(QWidget *parent) : QWidget(parent)
@@ -90,6 +91,14 @@ AnalogFace::AnalogFace(QWidget *parent) : QWidget(parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
+}
+
+QString AnalogFace::spokenTime() const
+{
+    const QString &t = m_face.shownTime;
+    if (t.size() != 11)
+        return t;
+    return t.right(8) + QLatin1Char(' ') + t.left(2);
 }
 
 void AnalogFace::setGeometryData(const FaceGeometry &g)

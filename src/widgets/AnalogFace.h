@@ -33,6 +33,7 @@ struct FaceGeometry
     FaceCircle dial;                 // Shape1
     std::array<FaceCircle, 5> marks; // Shape2(0..3) hour marks, Shape2(4) centre dot
     std::array<FaceLine, 3> hands;   // Line1(0) hour, (1) minute, (2) second
+    QString shownTime;               // the time text the hands were last set to; empty before the first
 };
 
 // Lays the face out from the picture box size and sets FaceCenterX/FaceCenterY.
@@ -50,6 +51,8 @@ public:
     explicit AnalogFace(QWidget *parent = nullptr);
     void setGeometryData(const FaceGeometry &g);
     const FaceGeometry &geometryData() const { return m_face; }
+    // The time the hands show as a screen reader says it ("10:10:30 AM"); empty before they were first set.
+    QString spokenTime() const;
 
 Q_SIGNALS:
     void clicked();

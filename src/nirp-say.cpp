@@ -1,0 +1,60 @@
+// nirp-say: speaks the current time once, as the clock's "Time" button does, and ends.
+//
+// It runs in the clock's working folder (the launcher's `nirp --say` starts it there) and builds the clock's
+// own main window without showing it: the settings file is read by the same reader, the language and its
+// grammar type are looked up by the same code, and the clips are played by the same player. The window
+// never appears, so the program draws on no display; message boxes (the birthday notice) are left out.
+#include "AppIdentity.h"
+#include "Clock.h"
+#include "FileDialog.h"
+#include "MessageBoxes.h"
+#include "RandomSource.h"
+#include "SdlClipDevice.h"
+#include "frmNirp.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+
+namespace {
+
+// No window is shown, so no box is either: information is dropped, questions are cancelled.
+class NoMessageBoxes final : public MessageBoxes
+{
+public:
+    void information(QWidget *, const QString &, const QString &) override {}
+    void warning(QWidget *, const QString &, const QString &) override {}
+    Answer question(QWidget *, const QString &, const QString &) override { return Cancel; }
+};
+
+// No dialog either: the hidden "Open" button is never pressed here.
+class NoFileDialog final : public FileDialog
+{
+public:
+    QString getOpenFileName(QWidget *, const QStringList &, int) override { return {}; }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The window stays hidden: the offscreen platform needs no display and no session bus.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setUpAppIdentity();
+
+    SystemClock clock;
+    FixedStartRandom random;
+    NoMessageBoxes boxes;
+    NoFileDialog files;
+    SdlClipDevice device;
+    {
+        frmNirp window(NirpServices{&clock, &random, &boxes, &files, &device});
+        window.Form_Load();
+        window.Timer2->stop();
+        window.sayTimeOnce();
+    }
+    // Lets the last clip's tail play out before the output closes.
+    device.releaseOutput();
+    return EXIT_SUCCESS;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+// How the desktop knows the clock: the name the desktop entry is installed under (also the Wayland app id),
+// which ties the window to its launcher in task bars, and the window icon.
+inline constexpr char16_t DesktopFileName[] = u"io.github.nirp.Nirp";
+// The icon's name in the icon theme (installed as hicolor/scalable/apps/nirp.svg).
+inline constexpr char16_t IconName[] = u"nirp";
+// The same picture built into the program, for when no theme has it (a build that is not installed).
+inline constexpr char16_t BuiltInIconPath[] = u":/nirp/nirp.svg";
+
+// The theme's icon, else the built-in one.
+QIcon nirpIcon();
+
+// Application name and version, desktop file name and window icon; call once, after the application
+// object exists and before any window is shown.
+void setUpAppIdentity();
