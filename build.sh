@@ -10,8 +10,8 @@ verb=${1:-run}
 
 # What building and running need, and what the tests need on top.
 run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev libpulse-dev libespeak-ng-dev
-              espeak-ng-data flite1-dev libsoxr-dev fonts-noto-cjk)
-test_packages=(desktop-file-utils appstream shellcheck clang libclang-rt-14-dev clang-format-14 dpkg-dev file)
+              espeak-ng-data flite1-dev libsoxr-dev fonts-noto-cjk libqt6svg6)
+test_packages=(desktop-file-utils appstream shellcheck clang libclang-rt-14-dev clang-format-14 dpkg-dev file lintian)
 
 case "$verb" in
     run) wanted=("${run_packages[@]}") ;;
@@ -35,13 +35,17 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
 
 case "$verb" in
     run)
-        exec build/packaging/nirp-launch
+        # Only what running needs: the clock, nirp-say, nirp-voices and the launcher in build/bin.
+        cmake --build build -j "$jobs" --target nirp-run
+        echo "nirp, nirp-launch and nirp-voices are in $here/build/bin; to call them by name:"
+        echo "    export PATH=\"$here/build/bin:\$PATH\""
+        exec build/bin/nirp
         ;;
     test)
+        cmake --build build -j "$jobs"
         ctest --test-dir build --output-on-failure -j "$jobs"
         ;;
 esac

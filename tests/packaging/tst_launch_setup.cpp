@@ -32,17 +32,12 @@ void TestLaunchSetup::firstStartThenUserSettingsKept()
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    const QString bin = tmp.path() + u"/app bin"_s;
+    // The installed layout: the launcher and nirp-voices in bin, the clock in libexec/nirp.
+    const QString bin = tmp.path() + u"/app/bin"_s;
     QVERIFY(QDir().mkpath(bin));
-    QVERIFY(QFile::copy(QString::fromUtf8(NIRP_LAUNCHER_DIR) + u"/plain/nirp-launch"_s, bin + u"/nirp-launch"_s));
+    QVERIFY(QFile::copy(QString::fromUtf8(NIRP_LAUNCHER_DIR) + u"/plain/nirp"_s, bin + u"/nirp"_s));
     QVERIFY(QFile::link(voices, bin + u"/nirp-voices"_s));
-    {
-        QFile clock(bin + u"/nirp"_s);
-        QVERIFY(clock.open(QIODevice::WriteOnly));
-        clock.write(fakeClock);
-        clock.close();
-        QVERIFY(clock.setPermissions(clock.permissions() | QFileDevice::ExeOwner));
-    }
+    QVERIFY(writeFile(tmp.path() + u"/app/libexec/nirp/nirp"_s, fakeClock, true));
 
     const QString dataHome = tmp.path() + u"/data home"_s;
     const QString dir = dataHome + u"/nirp"_s;
@@ -54,7 +49,7 @@ void TestLaunchSetup::firstStartThenUserSettingsKept()
     const auto run = [&]() -> QString {
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(bin + u"/nirp-launch"_s, {});
+        p.start(bin + u"/nirp"_s, {});
         if (!p.waitForFinished(60000))
             return u"did not finish"_s;
         return QString::fromUtf8(p.readAllStandardError());
@@ -62,7 +57,7 @@ void TestLaunchSetup::firstStartThenUserSettingsKept()
 
     // The first start prepares the folder without a word from the launcher.
     const QString err = run();
-    QVERIFY2(!err.contains(u"nirp-launch:"_s), qPrintable(err));
+    QVERIFY2(!err.contains(u"nirp:"_s), qPrintable(err));
     QCOMPARE(QString::fromUtf8(readFile(tmp.path() + u"/clock.log"_s)).trimmed(), dir);
 
     const QByteArray starter = readFile(dir + u"/nirp01.ini"_s);
@@ -81,7 +76,7 @@ void TestLaunchSetup::firstStartThenUserSettingsKept()
     }
     QFile::remove(tmp.path() + u"/clock.log"_s);
     const QString err2 = run();
-    QVERIFY2(!err2.contains(u"nirp-launch:"_s), qPrintable(err2));
+    QVERIFY2(!err2.contains(u"nirp:"_s), qPrintable(err2));
     QCOMPARE(readFile(dir + u"/nirp01.ini"_s), edited);
     QCOMPARE(QString::fromUtf8(readFile(tmp.path() + u"/clock.log"_s)).trimmed(), dir);
 }

@@ -1,10 +1,13 @@
-// nirp-launch, run against fake nirp and nirp-voices scripts that log where and how they were started.
+// The launcher (nirp, also nirp-launch), run against fake clock, nirp-say and nirp-voices scripts that log
+// where and how they were started. The launcher sees a PATH of the sandbox's own folders only, so what the
+// machine has installed never takes part.
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,19 +16,27 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString launcherDir = QString::fromUtf8(NIRP_LAUNCHER_DIR);
-const QString plainLauncher = launcherDir + u"/plain/nirp-launch"_s;
-const QString configuredLauncher = launcherDir + u"/configured/nirp-launch"_s;
+// The installed kind: the clock and nirp-say in ../libexec/nirp relative to the launcher.
+const QString plainLauncher = launcherDir + u"/plain/nirp"_s;
+// The build-tree kind: every program at a configured absolute path.
+const QString configuredLauncher = launcherDir + u"/configured/nirp"_s;
 // Must match the folder named in tests/packaging/CMakeLists.txt.
 const QString configuredTools = launcherDir + u"/configured/it's \"my\" $tools"_s;
 
 const QByteArray userIni = "*ClockType\r\nAnalog\r\n*TimeInterval\r\n5min\r\n*Language\r\nEnglish\r\n";
 
-// Each fake appends "<label> <tool> <key>=<value>" lines to $NIRP_FAKE_LOG. The fake
-// nirp-voices keeps the setup contract: it adds a voice folder and writes
-// nirp01.ini only when none exists.
-QByteArray fakeScript(const QByteArray &label, bool voices)
+enum Tool
 {
-    const QByteArray tool = voices ? "nirp-voices" : "nirp";
+    ClockTool = 1,
+    SayTool = 2,
+    VoicesTool = 4,
+    AllTools = 7
+};
+
+// Each fake appends "<label> <tool> <key>=<value>" lines to $NIRP_FAKE_LOG. The fake nirp-voices keeps the
+// setup contract: it adds a voice folder and writes nirp01.ini only when none exists.
+QByteArray fakeScript(const QByteArray &label, const QByteArray &tool)
+{
     QByteArray s = "#!/bin/sh\n"
                    "log() { printf '%s\\n' '" +
                    label + ' ' + tool +
@@ -34,7 +45,7 @@ QByteArray fakeScript(const QByteArray &label, bool voices)
                    "log \"cwd=$(pwd)\"\n"
                    "log \"argc=$#\"\n"
                    "for a in \"$@\"; do log \"arg=$a\"; done\n";
-    if (voices) {
+    if (tool == "nirp-voices") {
         s += "if [ \"${NIRP_FAKE_SETUP_FAILS-}\" = 1 ]; then exit 3; fi\n"
              "if [ \"${1-}\" = setup ]; then\n"
              "  mkdir -p -- \"$2/English\" || exit 1\n"
@@ -45,12 +56,15 @@ QByteArray fakeScript(const QByteArray &label, bool voices)
     return s;
 }
 
-void placeFakes(const QString &dir, const QByteArray &label, bool clock = true, bool voices = true)
+// Fake voices go into `voicesDir`, the fake clock and nirp-say into `programDir`.
+void placeFakes(const QString &programDir, const QString &voicesDir, const QByteArray &label, int tools = AllTools)
 {
-    if (clock)
-        QVERIFY(writeFile(dir + u"/nirp"_s, fakeScript(label, false), true));
-    if (voices)
-        QVERIFY(writeFile(dir + u"/nirp-voices"_s, fakeScript(label, true), true));
+    if (tools & ClockTool)
+        QVERIFY(writeFile(programDir + u"/nirp"_s, fakeScript(label, "nirp"), true));
+    if (tools & SayTool)
+        QVERIFY(writeFile(programDir + u"/nirp-say"_s, fakeScript(label, "nirp-say"), true));
+    if (tools & VoicesTool)
+        QVERIFY(writeFile(voicesDir + u"/nirp-voices"_s, fakeScript(label, "nirp-voices"), true));
 }
 
 struct Call
@@ -101,6 +115,7 @@ struct Result
 {
     int exitCode = -1;
     qint64 pid = 0;
+    QString out;
     QString err;
 };
 
@@ -118,30 +133,56 @@ Result runLauncher(const QString &program, const QStringList &args, const QProce
     p.closeWriteChannel();
     p.waitForFinished(30000);
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
 }
 
-// A sandbox: a fake home, a folder for the log, a bin folder put on PATH, and
-// a neutral working folder to start the launcher from.
+// A sandbox: a fake home, a log, an installed-style tree (app/bin with the launcher, app/libexec/nirp), a bin
+// folder put on PATH, a folder of links to the few system commands the scripts use (the rest of PATH), and a
+// neutral working folder to start the launcher from.
 struct Sandbox
 {
     QTemporaryDir tmp;
     QString root() const { return tmp.path(); }
     QString log() const { return root() + u"/fake.log"_s; }
     QString pathBin() const { return root() + u"/path bin"_s; }
+    QString systemBin() const { return root() + u"/system bin"_s; }
+    QString appBin() const { return root() + u"/app/bin"_s; }
+    QString appLibexec() const { return root() + u"/app/libexec/nirp"_s; }
+    QString launcher() const { return appBin() + u"/nirp"_s; }
     QString elsewhere() const { return root() + u"/elsewhere"_s; }
+
+    bool setUp()
+    {
+        if (!tmp.isValid())
+            return false;
+        for (const QString &d : {pathBin(), systemBin(), appBin(), appLibexec(), elsewhere()})
+            if (!QDir().mkpath(d))
+                return false;
+        for (const QString &tool : {u"readlink"_s, u"dirname"_s, u"mkdir"_s, u"cat"_s}) {
+            const QString real = QStandardPaths::findExecutable(tool);
+            if (real.isEmpty() || !QFile::link(real, systemBin() + u'/' + tool))
+                return false;
+        }
+        return QFile::copy(plainLauncher, launcher()) && QFile::link(u"nirp"_s, appBin() + u"/nirp-launch"_s);
+    }
 
     QProcessEnvironment env(const QString &home) const
     {
         QProcessEnvironment e;
-        e.insert(u"PATH"_s, pathBin() + u":/usr/bin:/bin"_s);
+        e.insert(u"PATH"_s, pathBin() + u':' + systemBin());
         e.insert(u"NIRP_FAKE_LOG"_s, log());
         if (!home.isNull())
             e.insert(u"HOME"_s, home);
         return e;
     }
 };
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
 
 } // namespace
 
@@ -154,6 +195,10 @@ private Q_SLOTS:
     void firstAndSecondRun();
     void toolLookup_data();
     void toolLookup();
+    void options_data();
+    void options();
+    void say_data();
+    void say();
     void failures_data();
     void failures();
 };
@@ -164,21 +209,16 @@ void TestLauncher::firstAndSecondRun_data()
     // null: XDG_DATA_HOME unset; otherwise its value, relative to the sandbox when it starts with "@".
     QTest::addColumn<QString>("xdg");
     QTest::addColumn<QString>("expected"); // the working folder, relative to the sandbox
-    QTest::addColumn<QStringList>("launcherArgs");
 
-    QTest::newRow("XDG_DATA_HOME set") << u"home"_s << u"@data"_s << u"data/nirp"_s << QStringList();
-    QTest::newRow("XDG_DATA_HOME unset") << u"home"_s << QString() << u"home/.local/share/nirp"_s << QStringList();
-    QTest::newRow("XDG_DATA_HOME empty") << u"home"_s << u""_s << u"home/.local/share/nirp"_s << QStringList();
-    QTest::newRow("relative XDG_DATA_HOME ignored")
-        << u"home"_s << u"rel/data"_s << u"home/.local/share/nirp"_s << QStringList();
-    QTest::newRow("spaces") << u"my home"_s << u"@my data dir"_s << u"my data dir/nirp"_s << QStringList();
-    QTest::newRow("spaces in HOME") << u"my home dir"_s << QString() << u"my home dir/.local/share/nirp"_s
-                                    << QStringList();
+    QTest::newRow("XDG_DATA_HOME set") << u"home"_s << u"@data"_s << u"data/nirp"_s;
+    QTest::newRow("XDG_DATA_HOME unset") << u"home"_s << QString() << u"home/.local/share/nirp"_s;
+    QTest::newRow("XDG_DATA_HOME empty") << u"home"_s << u""_s << u"home/.local/share/nirp"_s;
+    QTest::newRow("relative XDG_DATA_HOME ignored") << u"home"_s << u"rel/data"_s << u"home/.local/share/nirp"_s;
+    QTest::newRow("spaces") << u"my home"_s << u"@my data dir"_s << u"my data dir/nirp"_s;
+    QTest::newRow("spaces in HOME") << u"my home dir"_s << QString() << u"my home dir/.local/share/nirp"_s;
     QTest::newRow("shell characters") << u"home"_s << u"@it's $(touch pwned) `touch pwned` * ? [a] \\ \"q\""_s
-                                      << u"it's $(touch pwned) `touch pwned` * ? [a] \\ \"q\"/nirp"_s << QStringList();
-    QTest::newRow("non-ASCII") << u"ホーム"_s << u"@データ"_s << u"データ/nirp"_s << QStringList();
-    QTest::newRow("arguments not passed on")
-        << u"home"_s << u"@data"_s << u"data/nirp"_s << QStringList{u"--help"_s, u"two words"_s};
+                                      << u"it's $(touch pwned) `touch pwned` * ? [a] \\ \"q\"/nirp"_s;
+    QTest::newRow("non-ASCII") << u"ホーム"_s << u"@データ"_s << u"データ/nirp"_s;
 }
 
 void TestLauncher::firstAndSecondRun()
@@ -186,12 +226,10 @@ void TestLauncher::firstAndSecondRun()
     QFETCH(QString, homeName);
     QFETCH(QString, xdg);
     QFETCH(QString, expected);
-    QFETCH(QStringList, launcherArgs);
 
     Sandbox box;
-    QVERIFY(box.tmp.isValid());
-    placeFakes(box.pathBin(), "path");
-    QVERIFY(QDir().mkpath(box.elsewhere()));
+    QVERIFY(box.setUp());
+    placeFakes(box.appLibexec(), box.pathBin(), "installed");
     const QString home = box.root() + u'/' + homeName;
     QVERIFY(QDir().mkpath(home));
     QProcessEnvironment env = box.env(home);
@@ -201,7 +239,7 @@ void TestLauncher::firstAndSecondRun()
 
     for (int run = 1; run <= 2; ++run) {
         QFile::remove(box.log());
-        const Result r = runLauncher(plainLauncher, launcherArgs, env, box.elsewhere());
+        const Result r = runLauncher(box.launcher(), {}, env, box.elsewhere());
         QVERIFY2(r.exitCode == 0, qPrintable(u"run %1: exit %2: %3"_s.arg(run).arg(r.exitCode).arg(r.err)));
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
         QVERIFY(QFileInfo(dir).isDir());
@@ -223,32 +261,39 @@ void TestLauncher::firstAndSecondRun()
         }
     }
     QCOMPARE(readFile(dir + u"/nirp01.ini"_s), userIni);
-    QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             (QStringList{u"English"_s, u"nirp01.ini"_s}));
+    QCOMPARE(entries(dir), (QStringList{u"English"_s, u"nirp01.ini"_s}));
     // Nothing lands in the folder the launcher was started from, and no quoted text ran.
-    QCOMPARE(QDir(box.elsewhere()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(entries(box.elsewhere()), QStringList());
     QVERIFY(!QFileInfo::exists(box.root() + u"/pwned"_s));
     QVERIFY(!QFileInfo::exists(dir + u"/pwned"_s));
 }
 
 void TestLauncher::toolLookup_data()
 {
-    QTest::addColumn<bool>("configured");    // the launcher with built-in tool paths, else the plain one
-    QTest::addColumn<QString>("invocation"); // "absolute", "via PATH" or "relative"
+    QTest::addColumn<bool>("configured");    // the build-tree launcher, else the installed kind in app/bin
+    QTest::addColumn<QString>("invocation"); // "absolute", "via PATH", "relative", "nirp-launch", "link elsewhere"
     QTest::addColumn<bool>("fakesConfigured");
-    QTest::addColumn<bool>("fakesBeside");
-    QTest::addColumn<bool>("fakesOnPath");
-    QTest::addColumn<QByteArray>("expectedLabel");
+    QTest::addColumn<bool>("voicesBeside"); // a nirp-voices beside the launcher
+    QTest::addColumn<bool>("voicesOnPath");
+    QTest::addColumn<QByteArray>("expectedVoices"); // label of the nirp-voices that runs
+    QTest::addColumn<QByteArray>("expectedClock");
 
-    QTest::newRow("beside wins over PATH") << false << u"absolute"_s << false << true << true << QByteArray("beside");
-    QTest::newRow("PATH when nothing beside") << false << u"absolute"_s << false << false << true << QByteArray("path");
-    QTest::newRow("launcher found on PATH, tools beside it")
-        << false << u"via PATH"_s << false << true << false << QByteArray("beside");
+    QTest::newRow("voices beside win over PATH")
+        << false << u"absolute"_s << false << true << true << QByteArray("beside") << QByteArray("installed");
+    QTest::newRow("voices on PATH when none beside")
+        << false << u"absolute"_s << false << false << true << QByteArray("path") << QByteArray("installed");
+    QTest::newRow("launcher found on PATH")
+        << false << u"via PATH"_s << false << true << false << QByteArray("beside") << QByteArray("installed");
     QTest::newRow("launcher started by relative path")
-        << false << u"relative"_s << false << true << false << QByteArray("beside");
-    QTest::newRow("configured paths win") << true << u"absolute"_s << true << false << true << QByteArray("configured");
-    QTest::newRow("configured paths missing, PATH used")
-        << true << u"absolute"_s << false << false << true << QByteArray("path");
+        << false << u"relative"_s << false << true << false << QByteArray("beside") << QByteArray("installed");
+    QTest::newRow("started as nirp-launch")
+        << false << u"nirp-launch"_s << false << true << false << QByteArray("beside") << QByteArray("installed");
+    QTest::newRow("through a link in another folder")
+        << false << u"link elsewhere"_s << false << true << false << QByteArray("beside") << QByteArray("installed");
+    QTest::newRow("configured paths win")
+        << true << u"absolute"_s << true << false << true << QByteArray("configured") << QByteArray("configured");
+    QTest::newRow("configured voices missing, PATH used")
+        << true << u"absolute"_s << false << false << true << QByteArray("path") << QByteArray("configured");
 }
 
 void TestLauncher::toolLookup()
@@ -256,14 +301,13 @@ void TestLauncher::toolLookup()
     QFETCH(bool, configured);
     QFETCH(QString, invocation);
     QFETCH(bool, fakesConfigured);
-    QFETCH(bool, fakesBeside);
-    QFETCH(bool, fakesOnPath);
-    QFETCH(QByteArray, expectedLabel);
+    QFETCH(bool, voicesBeside);
+    QFETCH(bool, voicesOnPath);
+    QFETCH(QByteArray, expectedVoices);
+    QFETCH(QByteArray, expectedClock);
 
     Sandbox box;
-    QVERIFY(box.tmp.isValid());
-    QVERIFY(QDir().mkpath(box.elsewhere()));
-    QVERIFY(QDir().mkpath(box.pathBin()));
+    QVERIFY(box.setUp());
     const QString home = box.root() + u"/home"_s;
     QVERIFY(QDir().mkpath(home));
     QProcessEnvironment env = box.env(home);
@@ -271,29 +315,30 @@ void TestLauncher::toolLookup()
     // The configured tools folder is shared by every run of this test, so clear it first.
     QDir(configuredTools).removeRecursively();
     const auto cleanup = qScopeGuard([] { QDir(configuredTools).removeRecursively(); });
-    if (fakesConfigured)
-        placeFakes(configuredTools, "configured");
+    if (configured)
+        placeFakes(configuredTools, configuredTools, "configured", fakesConfigured ? AllTools : ClockTool | SayTool);
+    else
+        placeFakes(box.appLibexec(), box.appBin(), "installed", ClockTool | SayTool);
+    if (!configured && voicesBeside)
+        placeFakes(box.appLibexec(), box.appBin(), "beside", VoicesTool);
+    if (voicesOnPath)
+        placeFakes(box.pathBin(), box.pathBin(), "path");
 
-    // The plain launcher is copied so that fakes can sit beside it.
-    QString launcher = configuredLauncher;
-    if (!configured) {
-        const QString appBin = box.root() + u"/app bin"_s;
-        QVERIFY(QDir().mkpath(appBin));
-        launcher = appBin + u"/nirp-launch"_s;
-        QVERIFY(QFile::copy(plainLauncher, launcher));
-        if (fakesBeside)
-            placeFakes(appBin, "beside");
-    }
-    if (fakesOnPath)
-        placeFakes(box.pathBin(), "path");
-
+    const QString launcher = configured ? configuredLauncher : box.launcher();
     const QString launcherFolder = QFileInfo(launcher).absolutePath();
     Result r;
     if (invocation == u"via PATH"_s) {
         env.insert(u"PATH"_s, launcherFolder + u':' + env.value(u"PATH"_s));
-        r = runLauncher(u"/bin/sh"_s, {u"-c"_s, u"exec nirp-launch"_s}, env, box.elsewhere());
+        r = runLauncher(u"/bin/sh"_s, {u"-c"_s, u"exec nirp"_s}, env, box.elsewhere());
     } else if (invocation == u"relative"_s) {
-        r = runLauncher(u"/bin/sh"_s, {u"-c"_s, u"exec ./nirp-launch"_s}, env, launcherFolder);
+        r = runLauncher(u"/bin/sh"_s, {u"-c"_s, u"exec ./nirp"_s}, env, launcherFolder);
+    } else if (invocation == u"nirp-launch"_s) {
+        r = runLauncher(launcherFolder + u"/nirp-launch"_s, {}, env, box.elsewhere());
+    } else if (invocation == u"link elsewhere"_s) {
+        const QString link = home + u"/bin/nirp"_s;
+        QVERIFY(QDir().mkpath(home + u"/bin"_s));
+        QVERIFY(QFile::link(launcher, link));
+        r = runLauncher(link, {}, env, box.elsewhere());
     } else {
         r = runLauncher(launcher, {}, env, box.elsewhere());
     }
@@ -302,10 +347,108 @@ void TestLauncher::toolLookup()
     const QString dir = home + u"/.local/share/nirp"_s;
     const QList<Call> calls = readLog(box.log());
     QCOMPARE(calls.size(), 2);
-    QCOMPARE(calls[0].label, expectedLabel);
+    QCOMPARE(calls[0].tool, u"nirp-voices"_s);
+    QCOMPARE(calls[0].label, expectedVoices);
     QCOMPARE(calls[0].args, (QStringList{u"setup"_s, dir}));
-    QCOMPARE(calls[1].label, expectedLabel);
+    QCOMPARE(calls[1].tool, u"nirp"_s);
+    QCOMPARE(calls[1].label, expectedClock);
     QCOMPARE(canonical(calls[1].cwd), canonical(dir));
+}
+
+void TestLauncher::options_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("expectedExit");
+    QTest::addColumn<QString>("expectedOut"); // the start of standard output
+    QTest::addColumn<QString>("expectedErr"); // a part of standard error; empty: nothing on it
+
+    QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << u"Usage: nirp [--say | --help | --version]\n"_s
+                            << QString();
+    QTest::newRow("-h") << QStringList{u"-h"_s} << 0 << u"Usage: nirp "_s << QString();
+    QTest::newRow("--version") << QStringList{u"--version"_s} << 0 << u"nirp " NIRP_VERSION "\n"_s << QString();
+    QTest::newRow("unknown option") << QStringList{u"--bogus"_s} << 2 << QString()
+                                    << u"nirp: unknown option: --bogus\nUsage: nirp "_s;
+    QTest::newRow("a plain word") << QStringList{u"two words"_s} << 2 << QString()
+                                  << u"nirp: unknown option: two words"_s;
+    QTest::newRow("two options") << QStringList{u"--say"_s, u"--help"_s} << 2 << QString()
+                                 << u"nirp: too many arguments"_s;
+}
+
+void TestLauncher::options()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, expectedExit);
+    QFETCH(QString, expectedOut);
+    QFETCH(QString, expectedErr);
+
+    Sandbox box;
+    QVERIFY(box.setUp());
+    placeFakes(box.appLibexec(), box.appBin(), "installed");
+    const QString home = box.root() + u"/home"_s;
+    QVERIFY(QDir().mkpath(home));
+
+    const Result r = runLauncher(box.launcher(), args, box.env(home), box.elsewhere());
+    QCOMPARE(r.exitCode, expectedExit);
+    if (expectedOut.isEmpty())
+        QCOMPARE(r.out, QString());
+    else
+        QVERIFY2(r.out.startsWith(expectedOut), qPrintable(r.out));
+    if (expectedErr.isEmpty())
+        QCOMPARE(r.err, QString());
+    else
+        QVERIFY2(r.err.contains(expectedErr), qPrintable(r.err));
+    // An option that only answers neither prepares a folder nor starts anything.
+    QVERIFY(readLog(box.log()).isEmpty());
+    QCOMPARE(entries(home), QStringList());
+}
+
+void TestLauncher::say_data()
+{
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<bool>("sayPresent");
+    QTest::addColumn<int>("expectedExit");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("speaks in the working folder") << true << true << 0 << QString();
+    QTest::newRow("no working folder yet") << false << true << 1 << u"does not exist yet"_s;
+    QTest::newRow("no nirp-say") << true << false << 127 << u"cannot find the program nirp-say"_s;
+}
+
+void TestLauncher::say()
+{
+    QFETCH(bool, folderExists);
+    QFETCH(bool, sayPresent);
+    QFETCH(int, expectedExit);
+    QFETCH(QString, message);
+
+    Sandbox box;
+    QVERIFY(box.setUp());
+    placeFakes(box.appLibexec(), box.appBin(), "installed", sayPresent ? AllTools : ClockTool | VoicesTool);
+    const QString home = box.root() + u"/home"_s;
+    const QString dir = home + u"/.local/share/nirp"_s;
+    QVERIFY(QDir().mkpath(folderExists ? dir : home));
+    if (folderExists)
+        QVERIFY(writeFile(dir + u"/nirp01.ini"_s, userIni));
+
+    const Result r = runLauncher(box.launcher(), {u"--say"_s}, box.env(home), box.elsewhere());
+    QCOMPARE(r.exitCode, expectedExit);
+    const QList<Call> calls = readLog(box.log());
+    if (message.isEmpty()) {
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        // nirp-say alone, in place of the launcher, in the working folder; no voices are made first.
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].tool, u"nirp-say"_s);
+        QCOMPARE(calls[0].args, QStringList());
+        QCOMPARE(canonical(calls[0].cwd), canonical(dir));
+        QCOMPARE(calls[0].pid, r.pid);
+    } else {
+        QVERIFY2(r.err.startsWith(u"nirp: "_s) && r.err.contains(message), qPrintable(r.err));
+        QVERIFY(calls.isEmpty());
+    }
+    // Speaking never creates the folder or touches the settings.
+    QCOMPARE(QFileInfo::exists(dir), folderExists);
+    if (folderExists)
+        QCOMPARE(readFile(dir + u"/nirp01.ini"_s), userIni);
 }
 
 void TestLauncher::failures_data()
@@ -318,7 +461,8 @@ void TestLauncher::failures_data()
     QTest::addColumn<bool>("clockStarts");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("no clock") << false << true << false << u"home"_s << 127 << false << u"cannot find the clock"_s;
+    QTest::newRow("no clock") << false << true << false << u"home"_s << 127 << false
+                              << u"cannot find the clock program"_s;
     QTest::newRow("no nirp-voices: clock starts anyway")
         << true << false << false << u"home"_s << 0 << true << u"cannot find nirp-voices"_s;
     QTest::newRow("setup fails: clock starts anyway")
@@ -340,10 +484,9 @@ void TestLauncher::failures()
     QFETCH(QString, message);
 
     Sandbox box;
-    QVERIFY(box.tmp.isValid());
-    QVERIFY(QDir().mkpath(box.elsewhere()));
-    QVERIFY(QDir().mkpath(box.pathBin()));
-    placeFakes(box.pathBin(), "path", clockPresent, voicesPresent);
+    QVERIFY(box.setUp());
+    placeFakes(box.appLibexec(), box.pathBin(), "installed",
+               SayTool | (clockPresent ? ClockTool : 0) | (voicesPresent ? VoicesTool : 0));
     const QString homeDir = box.root() + u"/home"_s;
     QVERIFY(QDir().mkpath(homeDir));
     QProcessEnvironment env = box.env(home == u"none"_s ? QString() : homeDir);
@@ -354,9 +497,9 @@ void TestLauncher::failures()
     if (setupFails)
         env.insert(u"NIRP_FAKE_SETUP_FAILS"_s, u"1"_s);
 
-    const Result r = runLauncher(plainLauncher, {}, env, box.elsewhere());
+    const Result r = runLauncher(box.launcher(), {}, env, box.elsewhere());
     QCOMPARE(r.exitCode, expectedExit);
-    QVERIFY2(r.err.contains(u"nirp-launch: "_s + message), qPrintable(r.err));
+    QVERIFY2(r.err.contains(u"nirp: "_s + message), qPrintable(r.err));
 
     const QList<Call> calls = readLog(box.log());
     bool clockRan = false;

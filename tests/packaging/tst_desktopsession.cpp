@@ -1,0 +1,180 @@
+// How the clock meets the desktop session: the name and icon that tie its window to the desktop entry, and
+// the lock that keeps one clock per working folder (with the real clock program holding it).
+#include "AppIdentity.h"
+#include "FolderLock.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestFiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString desktopFile = QString::fromUtf8(NIRP_DESKTOP_FILE);
+
+QString desktopKey(const QString &key)
+{
+    for (const QString &line : QString::fromUtf8(readFile(desktopFile)).split(u'\n')) {
+        if (line.startsWith(u'[') && line != u"[Desktop Entry]"_s)
+            break;
+        if (line.startsWith(key + u'='))
+            return line.mid(key.size() + 1);
+    }
+    return {};
+}
+
+// The real clock, started in `folder` the way the launcher starts it.
+struct RunningClock
+{
+    QProcess p;
+    explicit RunningClock(const QString &folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"SDL_AUDIODRIVER"_s, u"dummy"_s);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(folder);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QString::fromUtf8(NIRP_CLOCK_PATH), {});
+    }
+    ~RunningClock()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+    }
+};
+
+} // namespace
+
+class TestDesktopSession : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void identityMatchesDesktopEntry();
+    void builtInIconWithoutTheme();
+    void themeIconPreferred();
+    void firstClockClaimsFolder();
+    void secondClockEnds();
+    void runningClockHoldsFolder();
+    void staleLockRecovered();
+};
+
+void TestDesktopSession::identityMatchesDesktopEntry()
+{
+    setUpAppIdentity();
+    // The desktop file name (also the Wayland app id) is the entry's file name without ".desktop".
+    QCOMPARE(QGuiApplication::desktopFileName(), u"io.github.nirp.Nirp"_s);
+    QCOMPARE(QGuiApplication::desktopFileName() + u".desktop"_s, QFileInfo(desktopFile).fileName());
+    // On X11 Qt gives the window the class of the application name; the entry claims that class.
+    QCOMPARE(desktopKey(u"StartupWMClass"_s), QGuiApplication::applicationName());
+    QCOMPARE(desktopKey(u"Icon"_s), QString::fromUtf16(IconName));
+    QCOMPARE(QGuiApplication::applicationVersion(), QString::fromUtf8(NIRP_VERSION));
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
+}
+
+void TestDesktopSession::builtInIconWithoutTheme()
+{
+    QTemporaryDir empty;
+    QIcon::setThemeSearchPaths({empty.path()});
+    QIcon::setThemeName(u"hicolor"_s);
+    const QIcon icon = nirpIcon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.name(), QString()); // not a theme icon
+    // The built-in picture really draws (Qt's SVG support is there).
+    const QImage image = icon.pixmap(QSize(32, 32)).toImage();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.pixelColor(16, 16).alpha() > 0);
+}
+
+void TestDesktopSession::themeIconPreferred()
+{
+    QTemporaryDir themes;
+    const QString theme = themes.path() + u"/hicolor"_s;
+    QVERIFY(writeFile(theme + u"/index.theme"_s, "[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n"
+                                                 "[scalable/apps]\nSize=64\nMinSize=16\nMaxSize=512\nType=Scalable\n"));
+    QVERIFY(writeFile(theme + u"/scalable/apps/nirp.svg"_s, readFile(QString::fromUtf8(NIRP_ICON_SVG))));
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(u"hicolor"_s);
+    const QIcon icon = nirpIcon();
+    QCOMPARE(icon.name(), u"nirp"_s);
+    QVERIFY(!icon.pixmap(QSize(32, 32)).isNull());
+}
+
+void TestDesktopSession::firstClockClaimsFolder()
+{
+    QTemporaryDir folder;
+    ScriptedMessageBoxes boxes;
+    QLockFile lock(folder.filePath(QString::fromUtf16(FolderLockName)));
+    QVERIFY(claimWorkingFolder(lock, boxes));
+    QVERIFY(lock.isLocked());
+    QVERIFY(boxes.shown.isEmpty());
+    lock.unlock();
+    // A clock that ends leaves nothing behind.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestDesktopSession::secondClockEnds()
+{
+    QTemporaryDir folder;
+    ScriptedMessageBoxes boxes;
+    const QString path = folder.filePath(QString::fromUtf16(FolderLockName));
+    QLockFile first(path);
+    QVERIFY(claimWorkingFolder(first, boxes));
+    QLockFile second(path);
+    QVERIFY(!claimWorkingFolder(second, boxes));
+    QVERIFY(!second.isLocked());
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].kind, u"information"_s);
+    QVERIFY2(boxes.shown[0].text.contains(u"already running"_s), qPrintable(boxes.shown[0].text));
+    QVERIFY2(boxes.shown[0].text.contains(QDir::toNativeSeparators(folder.path())), qPrintable(boxes.shown[0].text));
+    // The first keeps its lock.
+    QVERIFY(first.isLocked());
+    QVERIFY(QFileInfo::exists(path));
+}
+
+void TestDesktopSession::runningClockHoldsFolder()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QString::fromUtf16(FolderLockName));
+    RunningClock clock(folder.path());
+    QVERIFY(clock.p.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 30000);
+    // A second start in the folder is refused while the clock runs.
+    ScriptedMessageBoxes boxes;
+    QLockFile second(path);
+    QVERIFY(!claimWorkingFolder(second, boxes));
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(clock.p.state(), QProcess::Running);
+}
+
+void TestDesktopSession::staleLockRecovered()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QString::fromUtf16(FolderLockName));
+    {
+        RunningClock clock(folder.path());
+        QVERIFY(clock.p.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 30000);
+        // A crash: the clock gets no chance to remove its lock.
+        clock.p.kill();
+        QVERIFY(clock.p.waitForFinished(10000));
+    }
+    QVERIFY(QFileInfo::exists(path));
+    ScriptedMessageBoxes boxes;
+    QLockFile next(path);
+    QVERIFY(claimWorkingFolder(next, boxes));
+    QVERIFY(boxes.shown.isEmpty());
+}
+
+QTEST_MAIN(TestDesktopSession)
+#include "tst_desktopsession.moc"

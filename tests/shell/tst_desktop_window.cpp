@@ -1,0 +1,147 @@
+// The main window as the desktop meets it: what screen readers are told, and the attention it asks for while
+// the alarm rings.
+#include "NirpFixture.h"
+
+#include "ClickLabel.h"
+#include <QAccessible>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QAccessibleInterface *accessible(QObject *o)
+{
+    return QAccessible::queryAccessibleInterface(o);
+}
+
+} // namespace
+
+class TestDesktopWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void faceTellsItsTime_data();
+    void faceTellsItsTime();
+    void alarmBoxAnnouncedByItsLabel();
+    void noInternalNamesForScreenReaders();
+    void attentionWhileRinging_data();
+    void attentionWhileRinging();
+};
+
+void TestDesktopWindow::faceTellsItsTime_data()
+{
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("morning") << QTime(10, 10, 30) << u"10:10:30 AM"_s;
+    QTest::newRow("afternoon") << QTime(15, 0, 0) << u"03:00:00 PM"_s;
+    QTest::newRow("noon") << QTime(12, 0, 5) << u"12:00:05 PM"_s;
+}
+
+void TestDesktopWindow::faceTellsItsTime()
+{
+    QFETCH(QTime, time);
+    QFETCH(QString, name);
+
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.mnuAnalog_Click();
+    f.freshTickAt(time);
+    QAccessibleInterface *face = accessible(w.Picture1);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::Clock);
+    QCOMPARE(face->text(QAccessible::Name), name);
+    // The face keeps its press action (back to the digital display).
+    QVERIFY(face->actionInterface());
+    QCOMPARE(face->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    // The next tick moves the hands, and the name follows them.
+    f.tickAt(QTime(23, 59, 59));
+    QCOMPARE(face->text(QAccessible::Name), u"11:59:59 PM"_s);
+}
+
+void TestDesktopWindow::alarmBoxAnnouncedByItsLabel()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    QAccessibleInterface *box = accessible(w.chkAlarmOn);
+    QVERIFY(box);
+    QCOMPARE(box->role(), QAccessible::CheckBox);
+    QCOMPARE(box->text(QAccessible::Name), w.Label1->text());
+    QCOMPARE(box->text(QAccessible::Name), u"alarm ON"_s);
+    // The caption itself stays as designed; only the box shows.
+    QCOMPARE(w.chkAlarmOn->text(), u"Check1"_s);
+}
+
+void TestDesktopWindow::noInternalNamesForScreenReaders()
+{
+    NirpFixture f;
+    frmNirp &w = f.start();
+    QList<QWidget *> widgets = w.findChildren<QWidget *>();
+    widgets.prepend(&w);
+    int checked = 0;
+    for (QWidget *widget : widgets) {
+        const QString objectName = widget->objectName();
+        if (objectName.isEmpty() || objectName.startsWith(u"qt_"_s))
+            continue;
+        QAccessibleInterface *iface = accessible(widget);
+        if (!iface)
+            continue;
+        ++checked;
+        const QString description = iface->text(QAccessible::Description);
+        const QString name = iface->text(QAccessible::Name);
+        QVERIFY2(!description.contains(objectName), qPrintable(objectName + u": "_s + description));
+        QVERIFY2(name != objectName, qPrintable(objectName));
+    }
+    // The controls the issue was seen on are among those checked.
+    QVERIFY(checked > 20);
+    QCOMPARE(accessible(w.cmdNowTime)->text(QAccessible::Description), QString());
+    QCOMPARE(accessible(w.Combo1[0])->text(QAccessible::Description), QString());
+}
+
+void TestDesktopWindow::attentionWhileRinging_data()
+{
+    QTest::addColumn<bool>("pressStop"); // else the ringing runs to its last repeat
+    QTest::newRow("Stop pressed") << true;
+    QTest::newRow("last repeat") << false;
+}
+
+void TestDesktopWindow::attentionWhileRinging()
+{
+    QFETCH(bool, pressStop);
+
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Japa"_s, u"Ja"_s, u"Japanese"_s}}, u"Japanese"_s));
+    QSignalSpy spy(&w, &frmNirp::attentionWanted);
+    w.cmdAlarmTest_Click();
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.takeFirst().at(0).toBool(), true);
+
+    int steps = 0;
+    if (pressStop) {
+        w.tmrAlarmInt_Timer();
+        ++steps;
+        QVERIFY(spy.isEmpty());
+        w.cmdAlarmStop->click();
+    } else {
+        while (w.tmrAlarmInt->isActive() && steps < 30) {
+            w.tmrAlarmInt_Timer();
+            ++steps;
+            if (w.tmrAlarmInt->isActive())
+                QVERIFY2(spy.isEmpty(), "attention withdrawn while still ringing");
+        }
+        QCOMPARE(steps, 21);
+    }
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.takeFirst().at(0).toBool(), false);
+    QVERIFY(!w.tmrAlarmInt->isActive());
+}
+
+QTEST_MAIN(TestDesktopWindow)
+#include "tst_desktop_window.moc"
