@@ -1,0 +1,21 @@
+# Builds the .deb from the finished build into a scratch folder and has lintian check it: any error or
+# warning fails. Run as: cmake -DCPACK=... -DLINTIAN=... -DDPKG=... -DBUILD_DIR=... -DOUT_DIR=... -DVERSION=...
+#   -P Lintian.cmake
+file(REMOVE_RECURSE "${OUT_DIR}")
+file(MAKE_DIRECTORY "${OUT_DIR}")
+execute_process(COMMAND "${CPACK}" -G DEB -B "${OUT_DIR}" --config "${BUILD_DIR}/CPackConfig.cmake"
+    RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(failed)
+    message(FATAL_ERROR "cpack failed:\n${out}")
+endif()
+execute_process(COMMAND "${DPKG}" --print-architecture OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(deb "${OUT_DIR}/nirp_${VERSION}_${arch}.deb")
+if(NOT EXISTS "${deb}")
+    message(FATAL_ERROR "cpack made no ${deb}:\n${out}")
+endif()
+execute_process(COMMAND "${LINTIAN}" --fail-on error,warning --display-level ">=warning" "${deb}"
+    RESULT_VARIABLE failed OUTPUT_VARIABLE report ERROR_VARIABLE errors)
+message(STATUS "lintian ${deb}:\n${report}")
+if(failed)
+    message(FATAL_ERROR "lintian found errors or warnings:\n${report}${errors}")
+endif()
