@@ -1,0 +1,144 @@
+// The real clock on a real X server (Xvfb) in a session without a D-Bus session bus: it must not start one
+// (dbus-launch's autolaunch), so nothing of it is left once it has ended. Every process the clock starts
+// inherits a marker in its environment, which is how the leftovers are found. Needs Xvfb (xvfb), xwininfo
+// (x11-utils) and dbus-launch (dbus-x11); skipped without them.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Processes whose environment holds `marker` ("NAME=value").
+QList<qint64> markedProcesses(const QByteArray &marker)
+{
+    QList<qint64> found;
+    const QStringList pids = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        bool number = false;
+        const qint64 id = pid.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile environ(u"/proc/"_s + pid + u"/environ"_s);
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        if (environ.readAll().split('\0').contains(marker))
+            found.append(id);
+    }
+    return found;
+}
+
+QString commandLine(qint64 pid)
+{
+    QFile f(u"/proc/%1/cmdline"_s.arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(f.readAll().replace('\0', ' ')).trimmed();
+}
+
+} // namespace
+
+class TestNoBus : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void nothingLeftBehind();
+    void cleanupTestCase();
+
+private:
+    QString m_xvfb;
+    QString m_xwininfo;
+    QProcess m_server;
+    QString m_display;
+};
+
+void TestNoBus::initTestCase()
+{
+    m_xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
+    m_xwininfo = QStandardPaths::findExecutable(u"xwininfo"_s);
+    if (m_xvfb.isEmpty() || m_xwininfo.isEmpty() || QStandardPaths::findExecutable(u"dbus-launch"_s).isEmpty())
+        QSKIP("needs Xvfb (xvfb), xwininfo (x11-utils) and dbus-launch (dbus-x11)");
+    // The server picks a free display and writes its number to the descriptor named, here its stdout.
+    m_server.start(m_xvfb, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"640x480x24"_s, u"-nolisten"_s, u"tcp"_s});
+    QVERIFY(m_server.waitForStarted(10000));
+    QByteArray number;
+    while (!number.contains('\n') && m_server.waitForReadyRead(20000))
+        number += m_server.readAllStandardOutput();
+    QVERIFY2(number.contains('\n'), "Xvfb gave no display number");
+    m_display = u':' + QString::fromLatin1(number.trimmed());
+}
+
+void TestNoBus::nothingLeftBehind()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray marker = "NIRP_TEST_MARK=" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+
+    QProcessEnvironment env;
+    env.insert(u"PATH"_s, qEnvironmentVariable("PATH"));
+    env.insert(u"HOME"_s, folder.path());
+    env.insert(u"DISPLAY"_s, m_display);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    env.insert(u"SDL_AUDIODRIVER"_s, u"dummy"_s);
+    env.insert(u"LANG"_s, u"C.UTF-8"_s);
+    env.insert(QString::fromLatin1(marker.left(marker.indexOf('='))),
+               QString::fromLatin1(marker.mid(marker.indexOf('=') + 1)));
+    // No DBUS_SESSION_BUS_ADDRESS, and a runtime folder whose "bus" is a plain file, no socket: there is no
+    // session bus to be found.
+    QVERIFY(QFile(folder.path() + u"/bus"_s).open(QIODevice::WriteOnly));
+    env.insert(u"XDG_RUNTIME_DIR"_s, folder.path());
+
+    QProcess clock;
+    clock.setProcessEnvironment(env);
+    clock.setWorkingDirectory(folder.path());
+    clock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    clock.start(QString::fromUtf8(NIRP_CLOCK_PATH), {});
+    QVERIFY(clock.waitForStarted(10000));
+
+    // Up and showing: its window is on the server (class "nirp", "Nirp"), and the accessibility bridge,
+    // which is what reaches for the session bus, has been set up with it.
+    const auto windowShown = [&] {
+        QProcess info;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(u"DISPLAY"_s, m_display);
+        info.setProcessEnvironment(e);
+        info.start(m_xwininfo, {u"-root"_s, u"-tree"_s});
+        info.waitForFinished(10000);
+        return info.readAllStandardOutput().contains("(\"nirp\" \"Nirp\")");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(), 30000);
+    QCOMPARE(clock.state(), QProcess::Running);
+
+    clock.terminate();
+    QVERIFY(clock.waitForFinished(10000));
+
+    const QList<qint64> left = markedProcesses(marker);
+    QStringList described;
+    for (qint64 pid : left) {
+        described << u"%1 %2"_s.arg(pid).arg(commandLine(pid));
+        ::kill(pid_t(pid), SIGTERM);
+    }
+    QVERIFY2(left.isEmpty(), qPrintable(u"left running: "_s + described.join(u"; "_s)));
+}
+
+void TestNoBus::cleanupTestCase()
+{
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000))
+            m_server.kill();
+    }
+}
+
+QTEST_GUILESS_MAIN(TestNoBus)
+#include "tst_nobus.moc"
