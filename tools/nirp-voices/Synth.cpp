@@ -38,25 +38,24 @@ int collect(short *wav, int count, espeak_EVENT *)
 
 } // namespace
 
-Synth::~Synth()
-{
-    if (m_espeakRate > 0)
-        espeak_Terminate();
-}
+Synth::~Synth() = default;
 
 bool Synth::startEspeak()
 {
-    if (m_espeakTried)
-        return m_espeakRate > 0;
-    m_espeakTried = true;
-    // DONT_EXIT: a missing data folder must come back as an error, not end the process.
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+    // espeak-ng is started once per process and left running: started again after espeak_Terminate, it hangs in
+    // its next espeak_Terminate. What it holds goes with the process.
+    static const int rate = [] {
+        // DONT_EXIT: a missing data folder must come back as an error, not end the process.
+        const int r = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+        if (r > 0)
+            espeak_SetSynthCallback(collect);
+        return r;
+    }();
     if (rate <= 0) {
         m_error = u"espeak-ng could not be initialised (is espeak-ng-data installed?)"_s;
         return false;
     }
     m_espeakRate = rate;
-    espeak_SetSynthCallback(collect);
     return true;
 }
 
@@ -64,8 +63,13 @@ bool Synth::startFlite()
 {
     if (m_slt)
         return true;
-    flite_init();
-    m_slt = register_cmu_us_slt(nullptr);
+    // Once per process, like espeak-ng.
+    static cst_voice *const slt = [] {
+        flite_init();
+        return register_cmu_us_slt(nullptr);
+    }();
+    m_slt = slt;
+
     if (!m_slt) {
         m_error = u"flite could not load its cmu_us_slt voice"_s;
         return false;

@@ -17,9 +17,9 @@ struct Sound
     int rate = 0;
 };
 
-// The speech engines of the process. espeak-ng and flite keep global state and are not thread-safe, so there
-// is one Synth, used from one thread. Each engine is started the first time a language needs it, so that a run
-// that makes nothing starts none.
+// The speech engines of the process. espeak-ng and flite keep global state and are not thread-safe: Synths are
+// used from one thread. Each engine is started the first time a language needs it, so that a run that makes
+// nothing starts none, and stays started for the rest of the process.
 class Synth
 {
 public:
@@ -41,7 +41,6 @@ private:
 
     const Language *m_lang = nullptr;
     int m_espeakRate = 0;
-    bool m_espeakTried = false;
     cst_voice_struct *m_slt = nullptr;
     QString m_error;
 };
