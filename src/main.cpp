@@ -1,5 +1,6 @@
 #include "AppIdentity.h"
 #include "Clock.h"
+#include "EndSignals.h"
 #include "FileDialog.h"
 #include "FolderLock.h"
 #include "MessageBoxes.h"
@@ -18,6 +19,14 @@ int main(int argc, char *argv[])
     keepFromStartingSessionBus();
     QApplication app(argc, argv);
     setUpAppIdentity();
+    // Installed before the folder lock is taken, so that a signal never finds the lock taken and no handler.
+    frmNirp *running = nullptr;
+    endOnTerminationSignals(&app, [&running] {
+        if (running)
+            running->mnuEnd_Click();
+        else
+            QCoreApplication::exit(EXIT_FAILURE);
+    });
 
     QtMessageBoxes boxes;
     QLockFile lock(QString::fromUtf16(FolderLockName));
@@ -30,6 +39,7 @@ int main(int argc, char *argv[])
     SdlClipDevice device;
     frmNirp window(NirpServices{&clock, &random, &boxes, &files, &device});
     QObject::connect(&window, &frmNirp::programEnded, &app, &QApplication::quit, Qt::QueuedConnection);
+    running = &window;
     window.Form_Load();
     window.show();
     return app.exec();

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void secondClockEnds();
     void runningClockHoldsFolder();
     void staleLockRecovered();
+    void terminatedClockReleasesFolder();
 };
 
 void TestDesktopSession::identityMatchesDesktopEntry()
@@ -174,6 +175,22 @@ void TestDesktopSession::staleLockRecovered()
     QLockFile next(path);
     QVERIFY(claimWorkingFolder(next, boxes));
     QVERIFY(boxes.shown.isEmpty());
+}
+
+void TestDesktopSession::terminatedClockReleasesFolder()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QString::fromUtf16(FolderLockName));
+    RunningClock clock(folder.path());
+    QVERIFY(clock.p.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 30000);
+    // SIGTERM (a kill, the session ending) ends the clock as File > End does: normally, lock released.
+    clock.p.terminate();
+    QVERIFY(clock.p.waitForFinished(30000));
+    QCOMPARE(clock.p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(clock.p.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestDesktopSession)
