@@ -318,9 +318,9 @@ int main(int argc, char **argv)
     for (const auto &[label, root] : english) {
         if (args.contains(u"-q"_s) && root == former)
             continue;
+        out << u"  "_s << label << Qt::endl;
         const Score s = intelligibility(QDir(root).filePath(u"English"_s), free, grammar, verbose, out);
-        out << u"  %1\n    no grammar %2, clock grammar %3"_s.arg(label, percent(s.free), percent(s.grammar))
-            << Qt::endl;
+        out << u"    no grammar %1, clock grammar %2"_s.arg(percent(s.free), percent(s.grammar)) << Qt::endl;
     }
 
     if (args.contains(u"-q"_s))
