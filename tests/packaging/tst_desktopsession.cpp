@@ -44,6 +44,14 @@ struct RunningClock
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QString::fromUtf8(NIRP_CLOCK_PATH), {});
     }
+    // True once the clock runs and holds the lock at `lockPath` (its start-up has got that far).
+    bool holds(const QString &lockPath)
+    {
+        if (!p.waitForStarted(10000))
+            return false;
+        QTest::qWaitFor([&] { return QFileInfo::exists(lockPath) || p.state() != QProcess::Running; }, 30000);
+        return QFileInfo::exists(lockPath) && p.state() == QProcess::Running;
+    }
     ~RunningClock()
     {
         if (p.state() != QProcess::NotRunning) {
@@ -148,8 +156,7 @@ void TestDesktopSession::runningClockHoldsFolder()
     QTemporaryDir folder;
     const QString path = folder.filePath(QString::fromUtf16(FolderLockName));
     RunningClock clock(folder.path());
-    QVERIFY(clock.p.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 30000);
+    QVERIFY(clock.holds(path));
     // A second start in the folder is refused while the clock runs.
     ScriptedMessageBoxes boxes;
     QLockFile second(path);
@@ -164,8 +171,7 @@ void TestDesktopSession::staleLockRecovered()
     const QString path = folder.filePath(QString::fromUtf16(FolderLockName));
     {
         RunningClock clock(folder.path());
-        QVERIFY(clock.p.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 30000);
+        QVERIFY(clock.holds(path));
         // A crash: the clock gets no chance to remove its lock.
         clock.p.kill();
         QVERIFY(clock.p.waitForFinished(10000));
@@ -182,8 +188,7 @@ void TestDesktopSession::terminatedClockReleasesFolder()
     QTemporaryDir folder;
     const QString path = folder.filePath(QString::fromUtf16(FolderLockName));
     RunningClock clock(folder.path());
-    QVERIFY(clock.p.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 30000);
+    QVERIFY(clock.holds(path));
     // SIGTERM (a kill, the session ending) ends the clock as File > End does: normally, lock released.
     clock.p.terminate();
     QVERIFY(clock.p.waitForFinished(30000));
