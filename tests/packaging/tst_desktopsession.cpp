@@ -49,8 +49,9 @@ struct RunningClock
     {
         if (!p.waitForStarted(10000))
             return false;
-        QTest::qWaitFor([&] { return QFileInfo::exists(lockPath) || p.state() != QProcess::Running; }, 30000);
-        return QFileInfo::exists(lockPath) && p.state() == QProcess::Running;
+        const bool settled =
+            QTest::qWaitFor([&] { return QFileInfo::exists(lockPath) || p.state() != QProcess::Running; }, 30000);
+        return settled && QFileInfo::exists(lockPath) && p.state() == QProcess::Running;
     }
     ~RunningClock()
     {
