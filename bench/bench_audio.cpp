@@ -13,8 +13,10 @@
 //   - start-up time to the first painted window and resident memory, beside a bare Qt 6 clock.
 //
 //   bench_audio [--presses N] [--idle S] [--after S] [--no-load] [--startup-runs N]
-//   bench_audio --stress N [--release MS]      N announcements under load with a short idle release,
-//                                              the clock under gdb; counts crashes, keeps backtraces
+//   bench_audio --stress N [--clocks K] [--release MS]
+//                                              N announcements under load by K clocks at once (4), each
+//                                              with a short idle release (150 ms) and under gdb; counts
+//                                              crashes and keeps their backtraces in the current folder
 //
 // Needs the Debian packages pulseaudio, pulseaudio-utils (paplay, pactl) and stress-ng; gdb for --stress.
 
@@ -683,9 +685,15 @@ private:
 // ---------------------------------------------------------------------------------------------------------
 // Reading an announcement off the recording
 
+// Pause between the end of one announcement and the next press; how long after the last announcement's
+// handler returned its sound is still looked for.
+constexpr int PauseMs = 800;
+constexpr int LastWindowMs = 2000;
+
 struct Heard
 {
     bool outputWasOpen = false;
+    Ns lastSoundNs = 0;
     double firstSoundMs = std::nan(""); // press to first sound
     std::vector<double> joinsMs;        // silence added at each join
     std::vector<double> dropoutsMs;     // silences inside a clip's sound
@@ -720,6 +728,7 @@ Heard hear(const Recorder &rec, Ns press, Ns until, const ClipShape &shape)
     if (spans.empty())
         return h;
     h.firstSoundMs = double(rec.timeOfFrame(f0 + spans.front().begin) - press) / 1e6;
+    h.lastSoundNs = rec.timeOfFrame(f0 + spans.back().end);
     const double ownGapMs = shape.trailMs + shape.leadMs;
     qint64 clipBegin = spans.front().begin;
     for (size_t i = 0; i < spans.size(); ++i) {
@@ -789,6 +798,7 @@ struct Options
     int startupRuns = 5;
     int stress = 0;
     int releaseMs = 150;
+    int clocks = 4;
 };
 
 ClockFigures measureClock(const Options &o, const Recorder &rec, const ClipSet &set)
@@ -809,32 +819,43 @@ ClockFigures measureClock(const Options &o, const Recorder &rec, const ClipSet &
     fig.idleInvoluntary = idle.involuntary;
     fig.idleCpuPerSecond = idle.cpuSeconds / o.idleSeconds;
 
-    std::pair<Ns, Ns> last{0, 0};
+    // The announcements follow each other like the ringing alarm's (a second apart), so all but the first
+    // find the output open; each is read off the recording from its press to the next one.
+    std::vector<std::pair<Ns, Ns>> times;
+    std::vector<bool> open;
     for (int i = 0; i < o.presses; ++i) {
         if (i > 0)
-            sleepMs(400);
-        const bool open = PulseServer::outputOpen();
-        const auto times = clock.press();
-        if (!times) {
+            sleepMs(PauseMs);
+        open.push_back(PulseServer::outputOpen());
+        const auto t = clock.press();
+        if (!t) {
             fig.failure = u"the clock did not finish an announcement: "_s + QString::fromLocal8Bit(clock.log());
             return fig;
         }
-        last = *times;
-        sleepMs(100);
-        const ProcessWatch::Sample during = watch.between(times->first, times->second);
-        fig.tally.announceCpu.push_back(during.cpuSeconds);
-        Heard h = hear(rec, times->first, times->second + Ns(400) * 1000000, set.shape);
-        h.outputWasOpen = open;
-        fig.tally.add(h);
+        times.push_back(*t);
     }
-    const Ns done = last.second;
+    const auto [lastPress, lastDone] = times.back();
+    sleepMs(LastWindowMs);
+    Ns lastSound = lastDone;
+    for (size_t i = 0; i < times.size(); ++i) {
+        const Ns until = i + 1 < times.size() ? times[i + 1].first : lastDone + Ns(LastWindowMs) * 1000000;
+        Heard h = hear(rec, times[i].first, until, set.shape);
+        h.outputWasOpen = open[i];
+        const ProcessWatch::Sample during = watch.between(times[i].first, times[i].second);
+        fig.tally.announceCpu.push_back(during.cpuSeconds);
+        fig.tally.announceSwitches.push_back((during.voluntary + during.involuntary) * double(during.time) / 1e9);
+        fig.tally.add(h);
+        if (i + 1 == times.size())
+            lastSound = std::max(lastDone, h.lastSoundNs);
+    }
+    // From the end of the last clip as heard (it may end after the handler has returned).
     const double after = std::max(3.0, o.afterSeconds);
-    sleepMs(std::max(0.0, double(done + Ns(after * 1e9) - nowNs()) / 1e6) + 300);
-    fig.afterFirstWakeups = watch.between(done, done + Ns(2e9)).voluntary;
-    fig.afterRestWakeups = watch.between(done + Ns(2e9), done + Ns(after * 1e9)).voluntary;
-    const double windowSeconds = double(done - last.first) / 1e9 + after;
+    sleepMs(std::max(0.0, double(lastSound + Ns(after * 1e9) - nowNs()) / 1e6) + 300);
+    fig.afterFirstWakeups = watch.between(lastSound, lastSound + Ns(2e9)).voluntary;
+    fig.afterRestWakeups = watch.between(lastSound + Ns(2e9), lastSound + Ns(after * 1e9)).voluntary;
+    const double windowSeconds = double(lastSound - lastPress) / 1e9 + after;
     fig.cpuPerAnnouncement =
-        watch.between(last.first, done + Ns(after * 1e9)).cpuSeconds - fig.idleCpuPerSecond * windowSeconds;
+        watch.between(lastPress, lastSound + Ns(after * 1e9)).cpuSeconds - fig.idleCpuPerSecond * windowSeconds;
     watch.stop();
     clock.stop();
     return fig;
@@ -859,8 +880,9 @@ double childCpuSeconds(double *switches)
 PaplayFigures measurePaplay(const Options &o, const Recorder &rec, const ClipSet &set)
 {
     PaplayFigures fig;
+    std::vector<std::pair<Ns, Ns>> times;
     for (int i = 0; i < o.presses; ++i) {
-        sleepMs(400);
+        sleepMs(PauseMs);
         double switches0 = 0, switches1 = 0;
         const double cpu0 = childCpuSeconds(&switches0);
         const Ns press = nowNs();
@@ -872,12 +894,15 @@ PaplayFigures measurePaplay(const Options &o, const Recorder &rec, const ClipSet
                 return fig;
             }
         }
-        const Ns done = nowNs();
+        times.push_back({press, nowNs()});
         const double cpu1 = childCpuSeconds(&switches1);
         fig.tally.announceCpu.push_back(cpu1 - cpu0);
         fig.tally.announceSwitches.push_back(switches1 - switches0);
-        Heard h = hear(rec, press, done + Ns(400) * 1000000, set.shape);
-        fig.tally.add(h);
+    }
+    sleepMs(LastWindowMs);
+    for (size_t i = 0; i < times.size(); ++i) {
+        const Ns until = i + 1 < times.size() ? times[i + 1].first : times[i].second + Ns(LastWindowMs) * 1000000;
+        fig.tally.add(hear(rec, times[i].first, until, set.shape));
     }
     return fig;
 }
@@ -921,6 +946,8 @@ void printFigures(const char *condition, const ClipSet &set, double afterSeconds
     row(("wakeups/s 2-" + after + " s after the last clip").constData(), num(c.afterRestWakeups), "-");
     row(("CPU s per announcement and " + after + " s after, over idle").constData(), num(c.cpuPerAnnouncement, 3), "-");
     row("CPU s during an announcement (median/max)", dist(c.tally.announceCpu, 3), dist(p.tally.announceCpu, 3));
+    row("context switches during an announcement", dist(c.tally.announceSwitches, 0),
+        dist(p.tally.announceSwitches, 0));
     row("press to first sound ms, closed output", dist(c.tally.closedMs), dist(p.tally.closedMs));
     row("press to first sound ms, open output", dist(c.tally.openMs), "-");
     row("added silence per join ms (median/max)", dist(c.tally.joinsMs, 2), dist(p.tally.joinsMs, 2));
@@ -1033,9 +1060,9 @@ void measureStartup(const Options &o, const ClipSet &set)
 int runStress(const Options &o, const ClipSet &set, const QString &keepDir)
 {
     const bool gdb = !QStandardPaths::findExecutable(u"gdb"_s).isEmpty();
-    std::printf("Stress: %d announcements under stress-ng --cpu %u, output released after %d ms idle, pauses of "
-                "0-%d ms between announcements, the clock %s.\n",
-                o.stress, std::thread::hardware_concurrency(), o.releaseMs, 3 * o.releaseMs,
+    std::printf("Stress: %d announcements by %d clocks at once under stress-ng --cpu %u, output released after "
+                "%d ms idle, pauses of 0-%d ms between announcements, the clocks %s.\n",
+                o.stress, o.clocks, std::thread::hardware_concurrency(), o.releaseMs, 3 * o.releaseMs,
                 gdb ? "under gdb" : "without gdb (no backtraces: install gdb)");
     std::fflush(stdout);
     Stress stress;
@@ -1045,53 +1072,62 @@ int runStress(const Options &o, const ClipSet &set, const QString &keepDir)
     }
     QProcessEnvironment env = clockEnvironment();
     env.insert(u"NIRPBENCH_RELEASE_MS"_s, QString::number(o.releaseMs));
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<int> pause(0, 3 * o.releaseMs);
-    int crashes = 0, hangs = 0, starts = 0, done = 0;
-    ClockProcess clock;
-    bool up = false;
+    std::atomic<int> crashes = 0, hangs = 0, starts = 0, done = 0, failures = 0;
+    std::mutex printing;
     const Ns began = nowNs();
-    while (done < o.stress) {
-        if (!up) {
-            ++starts;
-            up = clock.start(set.dir, env, gdb) && clock.waitFor("window", 60000).has_value();
+    const auto worker = [&](int index) {
+        std::mt19937 random(12345 + unsigned(index));
+        std::uniform_int_distribution<int> pause(0, 3 * o.releaseMs);
+        ClockProcess clock;
+        bool up = false;
+        while (done < o.stress && failures == 0) {
             if (!up) {
-                std::printf("the clock did not start:\n%s\n", clock.log().constData());
-                return 1;
+                ++starts;
+                up = clock.start(set.dir, env, gdb) && clock.waitFor("window", 60000).has_value();
+                if (!up) {
+                    std::lock_guard lock(printing);
+                    std::printf("a clock did not start:\n%s\n", clock.log().constData());
+                    ++failures;
+                    return;
+                }
             }
-        }
-        const auto times = clock.press(60000);
-        if (times) {
-            ++done;
-            if (done % 50 == 0) {
-                std::printf("  %d announcements, %d crashes, %.0f s\n", done, crashes, double(nowNs() - began) / 1e9);
-                std::fflush(stdout);
+            if (clock.press(60000)) {
+                if (++done % 50 == 0) {
+                    std::lock_guard lock(printing);
+                    std::printf("  %d announcements, %d crashes, %.0f s\n", int(done), int(crashes),
+                                double(nowNs() - began) / 1e9);
+                    std::fflush(stdout);
+                }
+                sleepMs(pause(random));
+                continue;
             }
-            sleepMs(pause(random));
-            continue;
-        }
-        // No answer: crashed (gdb shows the signal and the backtraces) or hung.
-        clock.waitFor("never", 3000);
-        const bool signal = clock.log().contains("received signal") || clock.crashed();
-        if (!signal && clock.running()) {
-            ++hangs;
-        } else {
-            ++crashes;
+            // No answer: crashed (gdb shows the signal and the backtraces) or hung.
+            clock.waitFor("never", 3000);
+            const bool signal = clock.log().contains("received signal") || clock.crashed();
+            const bool hung = !signal && clock.running();
+            clock.stop();
+            const int n = hung ? ++hangs : ++crashes;
+            const QString file =
+                keepDir + (hung ? u"/bench_audio_hang_"_s : u"/bench_audio_crash_"_s) + QString::number(n) + u".txt"_s;
+            QFile out(file);
+            if (out.open(QIODevice::WriteOnly))
+                out.write(clock.log());
+            std::lock_guard lock(printing);
+            std::printf("  %s after %d announcements; the clock's output in %s\n", hung ? "HANG" : "CRASH", int(done),
+                        qPrintable(file));
+            std::fflush(stdout);
+            up = false;
         }
         clock.stop();
-        const QString file = keepDir + u"/bench_audio_crash_"_s + QString::number(crashes + hangs) + u".txt"_s;
-        QFile out(file);
-        if (out.open(QIODevice::WriteOnly))
-            out.write(clock.log());
-        std::printf("  %s after %d announcements; gdb's output in %s\n", signal ? "CRASH" : "HANG", done,
-                    qPrintable(file));
-        std::fflush(stdout);
-        up = false;
-    }
-    clock.stop();
-    std::printf("Stress done: %d announcements in %.0f s, %d clock starts, %d crashes, %d hangs.\n", done,
-                double(nowNs() - began) / 1e9, starts, crashes, hangs);
-    return crashes + hangs > 0 ? 3 : 0;
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < o.clocks; ++i)
+        workers.emplace_back(worker, i);
+    for (std::thread &t : workers)
+        t.join();
+    std::printf("Stress done: %d announcements in %.0f s, %d clock starts, %d crashes, %d hangs.\n", int(done),
+                double(nowNs() - began) / 1e9, int(starts), int(crashes), int(hangs));
+    return failures > 0 ? 1 : crashes + hangs > 0 ? 3 : 0;
 }
 
 } // namespace
@@ -1101,29 +1137,38 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Options o;
     const QStringList args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
+    bool usage = false;
+    for (qsizetype i = 1; i < args.size() && !usage; ++i) {
         const QString &a = args.at(i);
-        const QString value = i + 1 < args.size() ? args.at(i + 1) : QString();
-        if (a == u"--presses"_s && ++i)
+        const bool valued = a != u"--no-load"_s;
+        if (valued && i + 1 >= args.size()) {
+            usage = true;
+            break;
+        }
+        const QString value = valued ? args.at(++i) : QString();
+        if (a == u"--presses"_s)
             o.presses = std::max(2, value.toInt());
-        else if (a == u"--idle"_s && ++i)
+        else if (a == u"--idle"_s)
             o.idleSeconds = std::max(1.0, value.toDouble());
-        else if (a == u"--after"_s && ++i)
+        else if (a == u"--after"_s)
             o.afterSeconds = std::max(3.0, value.toDouble());
-        else if (a == u"--startup-runs"_s && ++i)
+        else if (a == u"--startup-runs"_s)
             o.startupRuns = std::max(1, value.toInt());
-        else if (a == u"--stress"_s && ++i)
+        else if (a == u"--stress"_s)
             o.stress = std::max(1, value.toInt());
-        else if (a == u"--release"_s && ++i)
+        else if (a == u"--clocks"_s)
+            o.clocks = std::max(1, value.toInt());
+        else if (a == u"--release"_s)
             o.releaseMs = std::max(1, value.toInt());
         else if (a == u"--no-load"_s)
             o.load = false;
-        else {
-            std::fprintf(stderr,
-                         "usage: bench_audio [--presses N] [--idle S] [--after S] [--no-load] [--startup-runs N]\n"
-                         "       bench_audio --stress N [--release MS]\n");
-            return 2;
-        }
+        else
+            usage = true;
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: bench_audio [--presses N] [--idle S] [--after S] [--no-load] [--startup-runs N]\n"
+                             "       bench_audio --stress N [--clocks K] [--release MS]\n");
+        return 2;
     }
 
     QStringList missing;
