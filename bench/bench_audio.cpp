@@ -13,10 +13,11 @@
 //   - start-up time to the first painted window and resident memory, beside a bare Qt 6 clock.
 //
 //   bench_audio [--presses N] [--idle S] [--after S] [--no-load] [--startup-runs N]
-//   bench_audio --stress N [--clocks K] [--release MS]
+//   bench_audio --stress N [--clocks K] [--release MS] [--no-gdb]
 //                                              N announcements under load by K clocks at once (4), each
-//                                              with a short idle release (150 ms) and under gdb; counts
-//                                              crashes and keeps their backtraces in the current folder
+//                                              with a short idle release (150 ms) and under gdb (or, with
+//                                              --no-gdb, printing its own stack on a crash); counts crashes
+//                                              and keeps their backtraces in the current folder
 //
 // Needs the Debian packages pulseaudio, pulseaudio-utils (paplay, pactl) and stress-ng; gdb for --stress.
 
@@ -799,6 +800,7 @@ struct Options
     int stress = 0;
     int releaseMs = 150;
     int clocks = 4;
+    bool gdb = true;
 };
 
 ClockFigures measureClock(const Options &o, const Recorder &rec, const ClipSet &set)
@@ -1059,11 +1061,11 @@ void measureStartup(const Options &o, const ClipSet &set)
 
 int runStress(const Options &o, const ClipSet &set, const QString &keepDir)
 {
-    const bool gdb = !QStandardPaths::findExecutable(u"gdb"_s).isEmpty();
+    const bool gdb = o.gdb && !QStandardPaths::findExecutable(u"gdb"_s).isEmpty();
     std::printf("Stress: %d announcements by %d clocks at once under stress-ng --cpu %u, output released after "
                 "%d ms idle, pauses of 0-%d ms between announcements, the clocks %s.\n",
                 o.stress, o.clocks, std::thread::hardware_concurrency(), o.releaseMs, 3 * o.releaseMs,
-                gdb ? "under gdb" : "without gdb (no backtraces: install gdb)");
+                gdb ? "under gdb" : "without gdb (the crashing thread's stack only)");
     std::fflush(stdout);
     Stress stress;
     if (!stress.start(o.stress * 3 + 300)) {
@@ -1072,6 +1074,8 @@ int runStress(const Options &o, const ClipSet &set, const QString &keepDir)
     }
     QProcessEnvironment env = clockEnvironment();
     env.insert(u"NIRPBENCH_RELEASE_MS"_s, QString::number(o.releaseMs));
+    if (!gdb)
+        env.insert(u"NIRPBENCH_BACKTRACE"_s, u"1"_s);
     std::atomic<int> crashes = 0, hangs = 0, starts = 0, done = 0, failures = 0;
     std::mutex printing;
     const Ns began = nowNs();
@@ -1103,7 +1107,8 @@ int runStress(const Options &o, const ClipSet &set, const QString &keepDir)
             }
             // No answer: crashed (gdb shows the signal and the backtraces) or hung.
             clock.waitFor("never", 3000);
-            const bool signal = clock.log().contains("received signal") || clock.crashed();
+            const bool signal =
+                clock.log().contains("received signal") || clock.log().contains("nirpbench crash") || clock.crashed();
             const bool hung = !signal && clock.running();
             clock.stop();
             const int n = hung ? ++hangs : ++crashes;
@@ -1140,7 +1145,7 @@ int main(int argc, char **argv)
     bool usage = false;
     for (qsizetype i = 1; i < args.size() && !usage; ++i) {
         const QString &a = args.at(i);
-        const bool valued = a != u"--no-load"_s;
+        const bool valued = a != u"--no-load"_s && a != u"--no-gdb"_s;
         if (valued && i + 1 >= args.size()) {
             usage = true;
             break;
@@ -1162,12 +1167,14 @@ int main(int argc, char **argv)
             o.releaseMs = std::max(1, value.toInt());
         else if (a == u"--no-load"_s)
             o.load = false;
+        else if (a == u"--no-gdb"_s)
+            o.gdb = false;
         else
             usage = true;
     }
     if (usage) {
         std::fprintf(stderr, "usage: bench_audio [--presses N] [--idle S] [--after S] [--no-load] [--startup-runs N]\n"
-                             "       bench_audio --stress N [--clocks K] [--release MS]\n");
+                             "       bench_audio --stress N [--clocks K] [--release MS] [--no-gdb]\n");
         return 2;
     }
 

@@ -4,7 +4,8 @@
 //           "nirpbench done <ns>" when the click's handler has returned
 //   quit    ends the program (so does the end of standard input)
 // It also prints "nirpbench window <ns>" once the main window has been painted for the first time.
-// NIRPBENCH_RELEASE_MS, when set, shortens the output's idle release (the stress run).
+// NIRPBENCH_RELEASE_MS, when set, shortens the output's idle release (the stress run); NIRPBENCH_BACKTRACE
+// prints the crashing thread's stack on a fatal signal (the stress run without gdb).
 
 #include "bench_audio_report.h"
 
@@ -19,10 +20,46 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 
+#include <execinfo.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+void printBacktrace(int signo, siginfo_t *info, void *)
+{
+    // Only async-signal-safe calls, then the default action, so the exit status still shows the signal.
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, "nirpbench crash signal %d address %p\n", signo, info->si_addr);
+    if (n > 0 && write(STDOUT_FILENO, line, size_t(n)) < 0)
+        _exit(128 + signo);
+    void *frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDOUT_FILENO);
+    raise(signo);
+}
+
+void backtraceOnFatalSignals()
+{
+    // Loaded before any crash, so the handler does not allocate while libgcc is first loaded.
+    void *frames[1];
+    backtrace(frames, 1);
+    struct sigaction sa
+    {
+    };
+    sa.sa_sigaction = printBacktrace;
+    sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        sigaction(s, &sa, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsSet("NIRPBENCH_BACKTRACE"))
+        backtraceOnFatalSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nirp"));
     QApplication::setApplicationVersion(QStringLiteral("1.07"));
