@@ -33,6 +33,7 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -81,6 +83,13 @@ double median(std::vector<double> v)
 double maxOf(const std::vector<double> &v)
 {
     return v.empty() ? std::nan("") : *std::max_element(v.begin(), v.end());
+}
+
+// Children that outlive this program (killed, or ended by timeout) would keep a sound server or a CPU load
+// running: each long-lived child gets SIGTERM when this program ends.
+void endWithParent(QProcess &p)
+{
+    p.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 // Asks a process to end (SIGTERM), and kills it if it has not after graceMs.
@@ -266,6 +275,7 @@ public:
         env.remove(u"PULSE_SERVER"_s);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        endWithParent(m_process);
         m_process.setStandardOutputFile(m_dir + u"/pulseaudio.log"_s);
         const QString socket = m_dir + u"/pulse/native"_s;
         m_process.start(u"pulseaudio"_s,
@@ -591,6 +601,7 @@ public:
         m_process.setWorkingDirectory(dir);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        endWithParent(m_process);
         const QString clock = helperPath("bench_audio_clock");
         if (underGdb) {
             m_process.start(u"gdb"_s, {u"-q"_s, u"-nx"_s, u"-batch"_s, u"-ex"_s, u"set pagination off"_s, u"-ex"_s,
@@ -670,6 +681,7 @@ public:
     {
         const int cores = std::max(1, int(std::thread::hardware_concurrency()));
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithParent(m_process);
         m_process.start(u"stress-ng"_s, {u"--cpu"_s, QString::number(cores), u"--timeout"_s,
                                          QString::number(seconds) + u's', u"--quiet"_s});
         if (!m_process.waitForStarted(5000))
@@ -690,6 +702,8 @@ private:
 // handler returned its sound is still looked for.
 constexpr int PauseMs = 800;
 constexpr int LastWindowMs = 2000;
+// A clip's sound may come out this much shorter than it was made (resampling trims its edges).
+constexpr double ClipEndToleranceMs = 5;
 
 struct Heard
 {
@@ -735,7 +749,10 @@ Heard hear(const Recorder &rec, Ns press, Ns until, const ClipShape &shape)
     for (size_t i = 0; i < spans.size(); ++i) {
         const bool last = i + 1 == spans.size();
         const double gapMs = last ? 0 : 1000.0 * double(spans[i + 1].begin - spans[i].end) / RecordRate;
-        if (!last && gapMs < ownGapMs / 2) {
+        // A dropout delays the rest of the clip rather than losing it, so a clip has ended only once as much
+        // sound as it holds has been heard since it began; a silence before that is a dropout, however long.
+        const double heardSoFarMs = 1000.0 * double(spans[i].end - clipBegin) / RecordRate;
+        if (!last && heardSoFarMs < shape.soundMs - ClipEndToleranceMs) {
             h.dropoutsMs.push_back(gapMs);
             h.dropoutsAtMs.push_back(1000.0 * double(spans[i].end - clipBegin) / RecordRate);
             continue;
@@ -782,11 +799,15 @@ struct Tally
     }
 };
 
+// Seconds after the last clip at which the timeline of wakeups is cut.
+constexpr double AfterSteps[] = {0, 0.5, 1, 1.5, 2, 3, 5, 10, 30, 60, 120};
+
 struct ClockFigures
 {
     Tally tally;
     double idleWakeups = std::nan(""), idleInvoluntary = std::nan(""), idleCpuPerSecond = 0;
     double afterFirstWakeups = std::nan(""), afterRestWakeups = std::nan(""), cpuPerAnnouncement = std::nan("");
+    std::vector<double> afterTimeline; // wakeups a second over AfterSteps
     QString failure;
 };
 
@@ -855,6 +876,9 @@ ClockFigures measureClock(const Options &o, const Recorder &rec, const ClipSet &
     sleepMs(std::max(0.0, double(lastSound + Ns(after * 1e9) - nowNs()) / 1e6) + 300);
     fig.afterFirstWakeups = watch.between(lastSound, lastSound + Ns(2e9)).voluntary;
     fig.afterRestWakeups = watch.between(lastSound + Ns(2e9), lastSound + Ns(after * 1e9)).voluntary;
+    for (size_t i = 0; i + 1 < std::size(AfterSteps) && AfterSteps[i + 1] <= after; ++i)
+        fig.afterTimeline.push_back(
+            watch.between(lastSound + Ns(AfterSteps[i] * 1e9), lastSound + Ns(AfterSteps[i + 1] * 1e9)).voluntary);
     const double windowSeconds = double(lastSound - lastPress) / 1e9 + after;
     fig.cpuPerAnnouncement =
         watch.between(lastPress, lastSound + Ns(after * 1e9)).cpuSeconds - fig.idleCpuPerSecond * windowSeconds;
@@ -945,7 +969,12 @@ void printFigures(const char *condition, const ClipSet &set, double afterSeconds
     row("wakeups/s idle (+ involuntary switches/s)", num(c.idleWakeups) + " (+" + num(c.idleInvoluntary) + ")", "-");
     row("wakeups/s 0-2 s after the last clip", num(c.afterFirstWakeups), "-");
     const QByteArray after = QByteArray::number(afterSeconds, 'f', 0);
+    QByteArray timeline;
+    for (size_t i = 0; i < c.afterTimeline.size(); ++i)
+        timeline += QByteArray::number(AfterSteps[i]) + "-" + QByteArray::number(AfterSteps[i + 1]) +
+                    " s: " + num(c.afterTimeline[i]) + (i + 1 < c.afterTimeline.size() ? ", " : "");
     row(("wakeups/s 2-" + after + " s after the last clip").constData(), num(c.afterRestWakeups), "-");
+    std::printf("  %-52s %s\n", "wakeups/s after the last clip, by time", timeline.constData());
     row(("CPU s per announcement and " + after + " s after, over idle").constData(), num(c.cpuPerAnnouncement, 3), "-");
     row("CPU s during an announcement (median/max)", dist(c.tally.announceCpu, 3), dist(p.tally.announceCpu, 3));
     row("context switches during an announcement", dist(c.tally.announceSwitches, 0),
@@ -1007,7 +1036,9 @@ StartRun startOnce(const QString &program, const QString &dir)
     p.start(program, QStringList{});
     if (!p.waitForStarted(5000))
         return r;
-    const Ns deadline = t0 + Ns(20e9);
+    // The program itself says nothing: only its memory is read, after the same settling time.
+    const bool silent = program == QStringLiteral(NIRP_PROGRAM);
+    const Ns deadline = silent ? t0 : t0 + Ns(20e9);
     const QByteArray prefix = "nirpbench window ";
     while (nowNs() < deadline && p.state() == QProcess::Running && std::isnan(r.startupMs)) {
         if (!p.canReadLine()) {
@@ -1018,10 +1049,7 @@ StartRun startOnce(const QString &program, const QString &dir)
         if (line.startsWith(prefix))
             r.startupMs = double(line.mid(prefix.size()).trimmed().toLongLong() - t0) / 1e6;
     }
-    if (program.endsWith(u"/nirp"_s))
-        sleepMs(2500); // the program itself says nothing: its memory after the same settling time
-    else
-        sleepMs(2000);
+    sleepMs(silent ? 2200 : 2000);
     r.rssMiB = rssMiB(p.processId());
     p.write("quit\n");
     p.closeWriteChannel();
@@ -1059,7 +1087,7 @@ void measureStartup(const Options &o, const ClipSet &set)
 // ---------------------------------------------------------------------------------------------------------
 // The stress run
 
-int runStress(const Options &o, const ClipSet &set, const QString &keepDir)
+int runStress(const Options &o, const std::vector<ClipSet> &folders, const QString &keepDir)
 {
     const bool gdb = o.gdb && !QStandardPaths::findExecutable(u"gdb"_s).isEmpty();
     std::printf("Stress: %d announcements by %d clocks at once under stress-ng --cpu %u, output released after "
@@ -1087,7 +1115,7 @@ int runStress(const Options &o, const ClipSet &set, const QString &keepDir)
         while (done < o.stress && failures == 0) {
             if (!up) {
                 ++starts;
-                up = clock.start(set.dir, env, gdb) && clock.waitFor("window", 60000).has_value();
+                up = clock.start(folders[size_t(index)].dir, env, gdb) && clock.waitFor("window", 60000).has_value();
                 if (!up) {
                     std::lock_guard lock(printing);
                     std::printf("a clock did not start:\n%s\n", clock.log().constData());
@@ -1218,8 +1246,19 @@ int main(int argc, char **argv)
                 SilentLevel);
     std::fflush(stdout);
 
-    if (o.stress > 0)
-        return runStress(o, sets.front(), QDir::currentPath());
+    if (o.stress > 0) {
+        // One working folder for each clock: the clock keeps others out of its folder.
+        std::vector<ClipSet> folders;
+        for (int i = 0; i < o.clocks; ++i) {
+            std::optional<ClipSet> s = makeClipSet(tmp.path() + u"/stress"_s + QString::number(i), ClipFormats[0]);
+            if (!s) {
+                std::fprintf(stderr, "could not write the clips into %s\n", qPrintable(tmp.path()));
+                return 1;
+            }
+            folders.push_back(*s);
+        }
+        return runStress(o, folders, QDir::currentPath());
+    }
 
     Recorder rec;
     if (!rec.start(error)) {

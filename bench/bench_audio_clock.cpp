@@ -1,4 +1,4 @@
-// The clock as the user starts it (the same services and window as the program's main), plus a control
+// The clock as the user starts it (the program's own main, step by step), plus a control
 // line on standard input for bench_audio:
 //   press   performs a click on the "Time" button; prints "nirpbench press <ns>" just before the click and
 //           "nirpbench done <ns>" when the click's handler has returned
@@ -9,14 +9,18 @@
 
 #include "bench_audio_report.h"
 
+#include "AppIdentity.h"
 #include "Clock.h"
 #include "FileDialog.h"
+#include "FolderLock.h"
 #include "MessageBoxes.h"
 #include "RandomSource.h"
 #include "SdlClipDevice.h"
+#include "SessionBus.h"
 #include "frmNirp.h"
 
 #include <QApplication>
+#include <QLockFile>
 #include <QPushButton>
 #include <QSocketNotifier>
 
@@ -25,6 +29,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -45,9 +51,8 @@ void backtraceOnFatalSignals()
     // Loaded before any crash, so the handler does not allocate while libgcc is first loaded.
     void *frames[1];
     backtrace(frames, 1);
-    struct sigaction sa
-    {
-    };
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
     sa.sa_sigaction = printBacktrace;
     sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
     for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
@@ -60,15 +65,20 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet("NIRPBENCH_BACKTRACE"))
         backtraceOnFatalSignals();
+    // As the program's own main, step by step.
+    keepFromStartingSessionBus();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Nirp"));
-    QApplication::setApplicationVersion(QStringLiteral("1.07"));
+    setUpAppIdentity();
     nirpbench::FirstFrameReporter firstFrame;
     app.installEventFilter(&firstFrame);
 
+    QtMessageBoxes boxes;
+    QLockFile lock(QString::fromUtf16(FolderLockName));
+    if (!claimWorkingFolder(lock, boxes))
+        return EXIT_FAILURE;
+
     SystemClock clock;
     FixedStartRandom random;
-    QtMessageBoxes boxes;
     QtFileDialog files;
     SdlClipDevice device;
     if (const int ms = qEnvironmentVariableIntValue("NIRPBENCH_RELEASE_MS"); ms > 0)
