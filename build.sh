@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Nirp's one set-up script.
 #   ./build.sh run    installs the Debian packages that are missing, builds, and starts the clock
-#   ./build.sh test   the same set-up, then builds and runs every test
+#   ./build.sh test   the same set-up, then builds and runs every test, and the unit tests again under ASan/UBSan
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,6 +47,13 @@ case "$verb" in
         ;;
     test)
         cmake --build build -j "$jobs"
+        # Every test, the bounded fuzz runs of all fuzz targets (a clang build under build/fuzz-clang) included.
         ctest --test-dir build --output-on-failure -j "$jobs"
+        # The unit tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer; each test stops at
+        # the first finding (the options are set per test by tests/CMakeLists.txt). The fuzz runs above carry
+        # both sanitizers already, and the format check does not depend on the build.
+        cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIRP_SANITIZE=ON -DNIRP_BUILD_BENCH=OFF
+        cmake --build build/asan -j "$jobs"
+        ctest --test-dir build/asan --output-on-failure -j "$jobs" -E '^(fuzz_|format_check$)'
         ;;
 esac

@@ -10,7 +10,7 @@ class Clock
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
-    // The tick reads the time ten times a second; the system clock answers it without building a date.
+    // The tick reads the time once or twice a second; the system clock answers it without building a date.
     virtual QTime currentTime() const { return now().time(); }
     QDate currentDate() const { return now().date(); }
 };
