@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include <SDL.h>
+#include "SdlLibrary.h"
 
 #include <cerrno>
 #include <cstring>
@@ -39,14 +39,22 @@ QString fourcc(const char *p)
 
 } // namespace
 
+void SdlWavFree::operator()(Uint8 *p) const
+{
+    if (p != nullptr && sdl() != nullptr)
+        sdl()->FreeWAV(p);
+}
+
 void prepareClipDecoding()
 {
+    if (sdl() == nullptr)
+        return;
     static std::once_flag once;
     std::call_once(once, [] {
         // Override, so that the environment cannot loosen them.
-        SDL_SetHintWithPriority(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force", SDL_HINT_OVERRIDE);
-        SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "strict", SDL_HINT_OVERRIDE);
-        SDL_SetHintWithPriority(SDL_HINT_WAVE_FACT_CHUNK, "truncate", SDL_HINT_OVERRIDE);
+        sdl()->SetHintWithPriority(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force", SDL_HINT_OVERRIDE);
+        sdl()->SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "strict", SDL_HINT_OVERRIDE);
+        sdl()->SetHintWithPriority(SDL_HINT_WAVE_FACT_CHUNK, "truncate", SDL_HINT_OVERRIDE);
     });
 }
 
@@ -177,17 +185,18 @@ DecodeResult decodeClipBytes(QByteArrayView bytes)
     DecodeResult result = checkChunks(bytes);
     if (!result.ok())
         return result;
+    if (sdl() == nullptr)
+        return failure(ClipError::SdlRefused, u"SDL2 cannot be loaded: "_s + sdlLoadError());
 
     prepareClipDecoding();
-    SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    SDL_RWops *rw = sdl()->RWFromConstMem(bytes.data(), int(bytes.size()));
     if (rw == nullptr)
-        return failure(ClipError::SdlRefused, QString::fromUtf8(SDL_GetError()));
-    SDL_AudioSpec spec;
-    SDL_zero(spec);
+        return failure(ClipError::SdlRefused, QString::fromUtf8(sdl()->GetError()));
+    SDL_AudioSpec spec{};
     Uint8 *buffer = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length) == nullptr)
-        return failure(ClipError::SdlRefused, QString::fromUtf8(SDL_GetError()));
+    if (sdl()->LoadWAV_RW(rw, 1, &spec, &buffer, &length) == nullptr)
+        return failure(ClipError::SdlRefused, QString::fromUtf8(sdl()->GetError()));
 
     DecodedClip &clip = result.clip;
     clip.samples.reset(buffer);
@@ -264,13 +273,18 @@ PcmResult convertClip(const DecodedClip &clip, int rate, int channels)
     }
     if (clip.empty())
         return out;
+    if (sdl() == nullptr) {
+        out.error = ClipError::SdlRefused;
+        out.message = u"SDL2 cannot be loaded: "_s + sdlLoadError();
+        return out;
+    }
     SDL_AudioCVT cvt;
     // SDL_AudioCVT over the whole clip: SDL 2.26's SDL_AudioStream loses frames when resampling large puts.
     const int built =
-        SDL_BuildAudioCVT(&cvt, clip.format, Uint8(clip.channels), clip.rate, AUDIO_S16SYS, Uint8(channels), rate);
+        sdl()->BuildAudioCVT(&cvt, clip.format, Uint8(clip.channels), clip.rate, AUDIO_S16SYS, Uint8(channels), rate);
     if (built < 0) {
         out.error = ClipError::UnsupportedFormat;
-        out.message = QString::fromUtf8(SDL_GetError());
+        out.message = QString::fromUtf8(sdl()->GetError());
         return out;
     }
     const qint64 need = qint64(clip.bytes) * qMax(1, cvt.len_mult);
@@ -286,9 +300,9 @@ PcmResult convertClip(const DecodedClip &clip, int rate, int channels)
     } else {
         cvt.buf = reinterpret_cast<Uint8 *>(out.pcm.data());
         cvt.len = int(clip.bytes);
-        if (SDL_ConvertAudio(&cvt) != 0) {
+        if (sdl()->ConvertAudio(&cvt) != 0) {
             out.error = ClipError::SdlRefused;
-            out.message = QString::fromUtf8(SDL_GetError());
+            out.message = QString::fromUtf8(sdl()->GetError());
             out.pcm.clear();
             return out;
         }

@@ -45,7 +45,7 @@ QString clipErrorName(ClipError error);
 // Owns SDL's sample buffer (SDL_FreeWAV on destruction).
 struct SdlWavFree
 {
-    void operator()(Uint8 *p) const { SDL_FreeWAV(p); }
+    void operator()(Uint8 *p) const;
 };
 using SdlWavBuffer = std::unique_ptr<Uint8[], SdlWavFree>;
 

@@ -2,7 +2,13 @@
 
 #include "ClipPath.h"
 
-#include <SDL.h>
+#include "SdlLibrary.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <sched.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -21,9 +27,12 @@ namespace {
 void setAudioHints()
 {
     // Qt owns the process; SDL must not take SIGINT and SIGTERM.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Nirp");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Talking clock");
+    sdl()->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl()->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Nirp");
+    sdl()->SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Talking clock");
+    // SDL's audio thread asks for a real-time policy (directly, or through rtkit), so that a busy machine
+    // cannot starve the small buffer it fills; where neither is allowed it keeps its normal priority.
+    sdl()->SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
     // The sound server learns what the stream is: a short event sound of the application "nirp". libpulse
     // reads these when SDL connects; a value the user set already wins.
     setenv("PULSE_PROP_media.role", "event", 0);
@@ -35,9 +44,34 @@ void setAudioHints()
 // The role SDL gives the stream it opens, in the words of the backend in use.
 void setStreamRole()
 {
-    const char *driver = SDL_GetCurrentAudioDriver();
+    const char *driver = sdl()->GetCurrentAudioDriver();
     const bool pipewire = driver != nullptr && std::strcmp(driver, "pipewire") == 0;
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, pipewire ? "Notification" : "event");
+    sdl()->SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, pipewire ? "Notification" : "event");
+}
+
+// SDL asks for a real-time policy for its audio thread only through rtkit on D-Bus; where there is none but
+// the process may use one itself (root, or an RLIMIT_RTPRIO), give SDL's output threads a low real-time
+// priority here. Nothing changes where neither is allowed. False while SDL's thread has not named itself yet.
+bool raiseAudioThreads()
+{
+    bool found = false;
+    QDir tasks(u"/proc/self/task"_s);
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid) + u"/comm"_s);
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("SDLAudioP"))
+            continue;
+        found = true;
+        const pid_t thread = pid_t(tid.toInt());
+        if ((sched_getscheduler(thread) & ~SCHED_RESET_ON_FORK) != SCHED_OTHER)
+            continue;
+        sched_param param{};
+        param.sched_priority = 5; // below sound servers' own real-time threads
+        if (sched_setscheduler(thread, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0)
+            qCDebug(lcVoice) << "SDL's audio thread" << thread << "runs with a real-time priority";
+        else
+            qCDebug(lcVoice) << "SDL's audio thread keeps its normal priority:" << std::strerror(errno);
+    }
+    return found;
 }
 
 SdlClipDevice::Prepared refused(ClipError error, const QString &message)
@@ -65,7 +99,7 @@ SdlClipDevice::~SdlClipDevice()
     finishPrefetch();
     releaseOutput();
     if (m_sdlAudio)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl()->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlClipDevice::ensureAudio()
@@ -74,14 +108,19 @@ bool SdlClipDevice::ensureAudio()
         return true;
     if (m_sinceFailure.isValid() && !m_sinceFailure.hasExpired(RetryOutputMs))
         return false;
+    if (sdl() == nullptr) {
+        qCDebug(lcVoice) << "no sound: SDL2 cannot be loaded:" << sdlLoadError();
+        m_sinceFailure.start();
+        return false;
+    }
     setAudioHints();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        qCDebug(lcVoice) << "no sound: SDL's audio did not start:" << SDL_GetError();
+    if (sdl()->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        qCDebug(lcVoice) << "no sound: SDL's audio did not start:" << sdl()->GetError();
         m_sinceFailure.start();
         return false;
     }
     setStreamRole();
-    qCDebug(lcVoice) << "SDL audio driver" << SDL_GetCurrentAudioDriver();
+    qCDebug(lcVoice) << "SDL audio driver" << sdl()->GetCurrentAudioDriver();
     m_sdlAudio = true;
     return true;
 }
@@ -90,7 +129,7 @@ bool SdlClipDevice::ensureOutput()
 {
     if (m_output != 0) {
         // A device that went away (unplugged, server gone) is reopened on whatever is there now.
-        if (SDL_GetAudioDeviceStatus(m_output) != SDL_AUDIO_STOPPED)
+        if (sdl()->GetAudioDeviceStatus(m_output) != SDL_AUDIO_STOPPED)
             return true;
         qCDebug(lcVoice) << "the sound output stopped; opening it again";
         releaseOutput();
@@ -100,22 +139,20 @@ bool SdlClipDevice::ensureOutput()
     if (!ensureAudio())
         return false;
 
-    SDL_AudioSpec want;
-    SDL_zero(want);
+    SDL_AudioSpec want{};
     want.freq = OutputRate;
     want.format = AUDIO_S16SYS;
     want.channels = OutputChannels;
     want.samples = OutputBufferFrames;
-    SDL_AudioSpec have;
-    SDL_zero(have);
+    SDL_AudioSpec have{};
     // Rate and channel count may follow the system (clips are converted to them anyway); the sample format
     // stays 16-bit, and SDL converts if the hardware wants another.
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(
+    const SDL_AudioDeviceID id = sdl()->OpenAudioDevice(
         nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (id == 0 || have.freq <= 0 || have.channels == 0) {
-        qCDebug(lcVoice) << "no sound output:" << SDL_GetError();
+        qCDebug(lcVoice) << "no sound output:" << sdl()->GetError();
         if (id != 0)
-            SDL_CloseAudioDevice(id);
+            sdl()->CloseAudioDevice(id);
         m_sinceFailure.start();
         return false;
     }
@@ -124,6 +161,7 @@ bool SdlClipDevice::ensureOutput()
     m_format = OutputFormat{have.freq, have.channels, 2};
     m_started = false;
     ++m_openings;
+    m_raised = false;
     qCDebug(lcVoice) << "sound output open:" << have.freq << "Hz," << have.channels << "channels," << have.samples
                      << "frames a buffer";
     return true;
@@ -145,7 +183,7 @@ void SdlClipDevice::releaseOutput()
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(bytesToMs(qint64(OutputBufferFrames) * m_format.frameBytes())));
         }
-        SDL_CloseAudioDevice(m_output);
+        sdl()->CloseAudioDevice(m_output);
         m_output = 0;
         qCDebug(lcVoice) << "sound output released";
     }
@@ -263,18 +301,20 @@ void SdlClipDevice::play()
 {
     if (!m_open || m_pcm.isEmpty() || !ensureOutput())
         return;
-    const qint64 ahead = SDL_GetQueuedAudioSize(m_output);
-    if (SDL_QueueAudio(m_output, m_pcm.constData(), Uint32(m_pcm.size())) == 0) {
+    const qint64 ahead = sdl()->GetQueuedAudioSize(m_output);
+    if (sdl()->QueueAudio(m_output, m_pcm.constData(), Uint32(m_pcm.size())) == 0) {
         m_playLengthMs = bytesToMs(ahead + m_pcm.size());
         m_playing = true;
     } else {
-        qCDebug(lcVoice) << "SDL did not queue" << fileName() << SDL_GetError();
+        qCDebug(lcVoice) << "SDL did not queue" << fileName() << sdl()->GetError();
     }
     // The output starts once it has something to play, and then runs until it is released.
     if (!m_started) {
-        SDL_PauseAudioDevice(m_output, 0);
+        sdl()->PauseAudioDevice(m_output, 0);
         m_started = true;
     }
+    if (!m_raised)
+        m_raised = raiseAudioThreads();
     // The queue holds its own copy.
     m_pcm.clear();
 }
@@ -297,7 +337,7 @@ void SdlClipDevice::command(Command c)
     case Command::Stop:
         // Only the clip that still plays is cut; the tail of one that reads as ended plays out.
         if (Mode() == ModePlaying)
-            SDL_ClearQueuedAudio(m_output);
+            sdl()->ClearQueuedAudio(m_output);
         m_playing = false;
         break;
     case Command::Close:
@@ -338,7 +378,7 @@ qint64 SdlClipDevice::remainingMs() const
 qint64 SdlClipDevice::queuedBytes() const
 {
     // A device that stopped (unplugged, server gone) will play nothing more of its queue.
-    if (m_output == 0 || SDL_GetAudioDeviceStatus(m_output) != SDL_AUDIO_PLAYING)
+    if (m_output == 0 || sdl()->GetAudioDeviceStatus(m_output) != SDL_AUDIO_PLAYING)
         return 0;
-    return qint64(SDL_GetQueuedAudioSize(m_output));
+    return qint64(sdl()->GetQueuedAudioSize(m_output));
 }

@@ -53,10 +53,13 @@ public:
 
     static constexpr int OutputRate = 48000;
     static constexpr int OutputChannels = 2;
-    // Frames per device buffer (about 10.7 ms): the most silence a join can gain, and what a sound server is
-    // asked to buffer.
-    static constexpr int OutputBufferFrames = 512;
-    static constexpr int TailFrames = 2 * OutputBufferFrames;
+    // Frames per device buffer (about 5.3 ms): what a sound server is asked to buffer, so what an open
+    // output adds to the first sound. SDL's audio thread is given a real-time priority where the system
+    // allows it, so that the small buffer does not run dry on a busy machine.
+    static constexpr int OutputBufferFrames = 256;
+    // A clip reads as ended while this much of it (about 21 ms) is still queued, time for the caller's next
+    // clip to be queued behind it.
+    static constexpr int TailFrames = 1024;
     // The output stays open this long after the last clip.
     static constexpr int IdleReleaseMs = 1500;
     // After a failed attempt to open the output, wait this long before trying again.
@@ -111,6 +114,7 @@ private:
     std::uint32_t m_output = 0;
     bool m_sdlAudio = false;
     bool m_started = false; // the output has been unpaused since it opened
+    bool m_raised = false;  // SDL's audio thread of this output has been found (and given its priority)
     int m_openings = 0;
     QElapsedTimer m_sinceFailure;
     OutputFormat m_format;

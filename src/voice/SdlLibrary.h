@@ -1,0 +1,37 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <QString>
+
+// SDL2, loaded when the clock first needs it (its first clip) rather than at start-up: SDL brings some thirty
+// libraries of its own (X11, Wayland, ALSA, PulseAudio...) that the clock would otherwise map, relocate and
+// keep resident from its first moment. Only SDL's headers are used at build time; the functions are looked
+// up in "libSDL2-2.0.so.0" with dlopen, once, thread-safely.
+struct SdlLibrary
+{
+    decltype(&::SDL_GetError) GetError;
+    decltype(&::SDL_SetHint) SetHint;
+    decltype(&::SDL_SetHintWithPriority) SetHintWithPriority;
+    decltype(&::SDL_InitSubSystem) InitSubSystem;
+    decltype(&::SDL_QuitSubSystem) QuitSubSystem;
+    decltype(&::SDL_GetCurrentAudioDriver) GetCurrentAudioDriver;
+    decltype(&::SDL_OpenAudioDevice) OpenAudioDevice;
+    decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
+    decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
+    decltype(&::SDL_GetAudioDeviceStatus) GetAudioDeviceStatus;
+    decltype(&::SDL_QueueAudio) QueueAudio;
+    decltype(&::SDL_GetQueuedAudioSize) GetQueuedAudioSize;
+    decltype(&::SDL_ClearQueuedAudio) ClearQueuedAudio;
+    decltype(&::SDL_RWFromConstMem) RWFromConstMem;
+    decltype(&::SDL_LoadWAV_RW) LoadWAV_RW;
+    decltype(&::SDL_FreeWAV) FreeWAV;
+    decltype(&::SDL_BuildAudioCVT) BuildAudioCVT;
+    decltype(&::SDL_ConvertAudio) ConvertAudio;
+};
+
+// The loaded library, or null when it cannot be loaded (sdlLoadError() says why); never unloaded.
+const SdlLibrary *sdl();
+QString sdlLoadError();
+// Whether the library has been loaded into the process yet (by sdl() or by anything linked with it).
+bool sdlLoaded();
