@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QStringView>
 
 #include <array>
@@ -49,10 +50,19 @@ QString lastChars(const QString &s, qsizetype chars)
     return s.mid(i);
 }
 
+// One line's text. A U+FEFF at the start of a line is kept like any other character: Qt's plain UTF-8
+// conversion drops it, so a value beginning with one would read back shorter than it was written.
+QString decodeLine(QByteArrayView bytes)
+{
+    QStringDecoder decode(QStringConverter::Utf8,
+                          QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return decode(bytes);
+}
+
 // A value line, cut after MaxSettingsLineChars characters.
 QString decodeValue(QByteArrayView bytes)
 {
-    QString line = QString::fromUtf8(bytes);
+    QString line = decodeLine(bytes);
     // A line never holds more code points than bytes, so short lines skip the walk.
     if (bytes.size() > MaxSettingsLineChars)
         line.truncate(unitsOfFirstChars(line, MaxSettingsLineChars));
@@ -68,7 +78,7 @@ struct KeyLine
 // Only the match key and the tail of a key line are used, taken from the whole line however long it is.
 KeyLine decodeKeyLine(QByteArrayView bytes)
 {
-    const QString line = QString::fromUtf8(bytes);
+    const QString line = decodeLine(bytes);
     return {firstChars(line, 7), lastChars(line, 2)};
 }
 

@@ -83,6 +83,10 @@ void TestSettingsReader::entries_data()
     QTest::newRow("slot unknown tag") << entry("*Us21oNEn", "X") << QStringList{};
     QTest::newRow("slot tag case-sensitive") << entry("*progoNJa", "X") << QStringList{};
     QTest::newRow("slot state case-sensitive") << entry("*ProgONJa", "X") << QStringList{};
+    QTest::newRow("value line beginning with a byte order mark")
+        << entry("*FrenoNFr", "\xEF\xBB\xBF"
+                              "French")
+        << QStringList{u"EnableLangSlot(6,\uFEFFFrench)"_s, u"setSlotTypeText(6,Fr)"_s};
     QTest::newRow("value line beginning with *")
         << entry("*FrenoNFr", "*ClockType")
         << QStringList{u"EnableLangSlot(6,*ClockType)"_s, u"setSlotTypeText(6,Fr)"_s};

@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 #include "SafeSave.h"
 #include "SettingsFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -253,7 +254,8 @@ void TestSettingsSave::refusesWhatIsNoRegularFile()
         QCOMPARE(::mkfifo(enc(other).constData(), 0600), 0);
         linkTo = other;
     } else if (kind == u"link-device") {
-        linkTo = u"/dev/null"_s;
+        linkTo = scratchDevice(dir.path());
+        QVERIFY(!linkTo.isEmpty());
     } else if (kind == u"link-socket") {
         sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
         QVERIFY(sock >= 0);

@@ -7,6 +7,7 @@
 #include "FileSizeLimit.h"
 #include "Languages.h"
 #include "NirpFixture.h"
+#include "TestFiles.h"
 #include "frmLanSet.h"
 
 #include <QAction>
@@ -335,6 +336,7 @@ void TestSettingsWindow::endSaveSettingFails()
     const QString ini = f.work.filePath(u"nirp01.ini"_s);
     const QByteArray ini8 = QFile::encodeName(ini);
     std::optional<FileSizeLimit> full;
+    QString device;
     if (kind == u"folder") {
         QVERIFY(QFile::remove(ini));
         QVERIFY(QDir(f.work.path()).mkdir(u"nirp01.ini"_s));
@@ -345,8 +347,10 @@ void TestSettingsWindow::endSaveSettingFails()
         QVERIFY(QFile::remove(ini));
         QCOMPARE(::mkfifo(ini8.constData(), 0600), 0);
     } else {
+        device = scratchDevice(f.work.path());
+        QVERIFY(!device.isEmpty());
         QVERIFY(QFile::remove(ini));
-        QCOMPARE(::symlink("/dev/null", ini8.constData()), 0);
+        QCOMPARE(::symlink(QFile::encodeName(device).constData(), ini8.constData()), 0);
     }
     const QStringList before = QDir(f.work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
 
@@ -373,7 +377,7 @@ void TestSettingsWindow::endSaveSettingFails()
     else if (kind == u"fifo")
         QVERIFY(!after.isSymLink() && !after.isFile() && !after.isDir() && after.exists());
     else
-        QCOMPARE(after.symLinkTarget(), u"/dev/null"_s);
+        QCOMPARE(after.symLinkTarget(), device);
 }
 
 // Start-up removes the temporary files of saves that an earlier run did not finish, and nothing else.

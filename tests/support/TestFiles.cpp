@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -21,4 +24,17 @@ bool writeFile(const QString &path, const QByteArray &bytes, bool executable)
         return false;
     f.close();
     return !executable || f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+QString scratchDevice(const QString &folder)
+{
+    struct stat null
+    {
+    };
+    if (::stat("/dev/null", &null) != 0 || !S_ISCHR(null.st_mode))
+        return {};
+    const QString node = QDir(folder).filePath(QStringLiteral("scratch-device"));
+    if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, null.st_rdev) == 0)
+        return node;
+    return QStringLiteral("/dev/null");
 }
