@@ -212,8 +212,9 @@ QByteArray wavFile(const std::vector<double> &frames, const ClipFormat &f)
     return b;
 }
 
-// A working folder as the user has it: nirp01.ini with Japanese current, no interval, no alarm, and the
-// folder Japanese holding every clip that grammar can ask for (all the same clip, hard links of one file).
+// A working folder as the user has it: nirp01.ini with English current (its grammar speaks two or three clips
+// at every minute), no interval, no alarm, and the folder English holding every clip that grammar can ask for
+// (all the same clip, hard links of one file).
 struct ClipSet
 {
     ClipFormat format;
@@ -226,12 +227,12 @@ QByteArray settingsFile()
 {
     QByteArray b =
         "*ClockType\r\nDigital\r\n*TimeSchedule\r\n  Start  End\r\n*TimeAStart\r\n0\r\n*TimeAEnd\r\n23\r\n"
-        "*TimeInterval\r\nNothing\r\n*ProgoFF\r\nProgramer\r\n*JapaoNJa\r\nJapanese\r\n*EngloFF\r\nEnglish\r\n"
+        "*TimeInterval\r\nNothing\r\n*ProgoFF\r\nProgramer\r\n*JapaoFF\r\nJapanese\r\n*EngloNEn\r\nEnglish\r\n"
         "*GermoFF\r\nGerman\r\n*KoreoFF\r\nKorean\r\n*ChinoFF\r\nChinese\r\n*FrenoFF\r\nFrench\r\n"
         "*SpanoFF\r\nSpanish\r\n*ItaloFF\r\nItalian\r\n";
     for (int i = 1; i <= 20; ++i)
         b += "*Us" + QByteArray::number(i).rightJustified(2, '0') + "oFF\r\n\r\n";
-    b += "*Language\r\nJapanese\r\n*AlrmoN\r\noFF\r\n*AlmTim\r\n07:30\r\n";
+    b += "*Language\r\nEnglish\r\n*AlrmoN\r\noFF\r\n*AlmTim\r\n07:30\r\n";
     return b;
 }
 
@@ -240,7 +241,7 @@ std::optional<ClipSet> makeClipSet(const QString &root, const ClipFormat &f)
     ClipSet set{f, {}, root + u'/' + QLatin1StringView(f.name), {}};
     const std::vector<double> frames = voiceLike(f);
     set.shape = shapeOf(frames, f);
-    if (!QDir().mkpath(set.dir + u"/Japanese"_s))
+    if (!QDir().mkpath(set.dir + u"/English"_s))
         return std::nullopt;
     set.clip = set.dir + u"/clip.wav"_s;
     QFile clip(set.clip), ini(set.dir + u"/nirp01.ini"_s);
@@ -248,9 +249,9 @@ std::optional<ClipSet> makeClipSet(const QString &root, const ClipFormat &f)
         ini.write(settingsFile()) < 0)
         return std::nullopt;
     clip.close();
-    for (const QString &name : requiredClips(u"Ja"_s)) {
+    for (const QString &name : requiredClips(u"En"_s)) {
         if (::link(QFile::encodeName(set.clip).constData(),
-                   QFile::encodeName(set.dir + u"/Japanese/"_s + name).constData()) != 0)
+                   QFile::encodeName(set.dir + u"/English/"_s + name).constData()) != 0)
             return std::nullopt;
     }
     return set;
