@@ -63,6 +63,9 @@ void frmNirp::cmdNowTime_Click()
 {
     const QString remembered = m_state.LangFolder;
     resolveRandomLanguage();
+    // Hiding the focused button hands the focus on, to a text field whose blinking cursor would then wake the
+    // idle clock twice a second; the button takes it back when it shows again.
+    const bool hadFocus = cmdNowTime->hasFocus();
     cmdNowTime->hide();
     m_services.device->setWait(false);
     m_state.TimeText = FormatTime12(m_state, clockText(m_services.clock->currentTime()));
@@ -72,6 +75,8 @@ void frmNirp::cmdNowTime_Click()
     speakCurrentSlots();
     m_state.LangFolder = remembered;
     cmdNowTime->show();
+    if (hadFocus)
+        cmdNowTime->setFocus();
 }
 
 void frmNirp::cmdAlarmTime_Click()

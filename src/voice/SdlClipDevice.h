@@ -53,10 +53,11 @@ public:
 
     static constexpr int OutputRate = 48000;
     static constexpr int OutputChannels = 2;
-    // Frames per device buffer (about 5.3 ms): what a sound server is asked to buffer, so what an open
+    // Frames per device buffer (about 10.7 ms): what a sound server is asked to buffer, so what an open
     // output adds to the first sound. SDL's audio thread is given a real-time priority where the system
-    // allows it, so that the small buffer does not run dry on a busy machine.
-    static constexpr int OutputBufferFrames = 256;
+    // allows it, so that the buffer does not run dry on a busy machine. (256 frames measured no fewer
+    // dropouts on a loaded machine, where the sound server itself was late, and twice the wakeups.)
+    static constexpr int OutputBufferFrames = 512;
     // A clip reads as ended while this much of it (about 21 ms) is still queued, time for the caller's next
     // clip to be queued behind it.
     static constexpr int TailFrames = 1024;
