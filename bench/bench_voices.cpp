@@ -12,7 +12,7 @@
 //   bench_voices [-v] [-q] [OLD_ROOT]
 //     OLD_ROOT  a folder holding language folders made by an earlier nirp-voices, to compare with
 //     -v        also print every time a recogniser got wrong, with what it heard
-//     -q        only the new English folder's scores
+//     -q        make only English and print only the new English folder's scores
 #include "ClipDecoder.h"
 #include "Grammars.h"
 #include "Manifest.h"
@@ -294,10 +294,14 @@ int main(int argc, char **argv)
     const QString made = tmp.filePath(u"made"_s);
     QString sink;
     QTextStream quiet(&sink);
-    if (voices::makeVoices(u"all"_s, made, voices::Replace::Ours, quiet, err) != voices::ExitOk)
+    const bool englishOnly = args.contains(u"-q"_s);
+    const int madeRc =
+        englishOnly ? voices::makeVoices(u"en"_s, QDir(made).filePath(u"English"_s), voices::Replace::Ours, quiet, err)
+                    : voices::makeVoices(u"all"_s, made, voices::Replace::Ours, quiet, err);
+    if (madeRc != voices::ExitOk)
         return 1;
     QString former = roots.isEmpty() ? QString() : roots.first();
-    if (former.isEmpty()) {
+    if (former.isEmpty() && !englishOnly) {
         former = tmp.filePath(u"former"_s);
         if (!makeFormerEnglish(QDir(former).filePath(u"English"_s), err))
             return 1;

@@ -119,6 +119,42 @@ private Q_SLOTS:
         QVERIFY(std::all_of(pause.begin(), pause.end(), [](std::int16_t v) { return v == 0; }));
     }
 
+    // A word cut out of a phrase: exactly the span asked for, faded in and out with no step at either end,
+    // untouched between the fades, and a span reaching past the sound kept within it.
+    void cutSpan_data()
+    {
+        QTest::addColumn<double>("fromS");
+        QTest::addColumn<double>("toS");
+        QTest::addColumn<int>("wantSamples");
+        QTest::newRow("inside") << 0.25 << 0.5 << 4000;
+        QTest::newRow("from the first sample") << 0.0 << 0.1 << 1600;
+        QTest::newRow("past the end") << 0.9 << 1.5 << 1600;
+        QTest::newRow("before the start") << -0.2 << 0.1 << 1600;
+        QTest::newRow("shorter than the fades") << 0.5 << 0.505 << 80;
+        QTest::newRow("backwards") << 0.5 << 0.4 << 0;
+    }
+    void cutSpan()
+    {
+        QFETCH(double, fromS);
+        QFETCH(double, toS);
+        QFETCH(int, wantSamples);
+        constexpr int rate = 16000;
+        const voices::Signal in(rate, 0.5f); // one second of a steady level, so the fade shows as it is
+        const voices::Signal out = voices::cutSpan(in, rate, fromS, toS, voices::CutFadeMs);
+        QCOMPARE(int(out.size()), wantSamples);
+        if (out.empty())
+            return;
+        const size_t fade = std::min(out.size() / 2, size_t(rate * voices::CutFadeMs / 1000));
+        // Both ends start near zero and rise steadily to the level.
+        QVERIFY(out.front() < 0.01f && out.back() < 0.01f);
+        for (size_t i = 1; i < fade; ++i) {
+            QVERIFY(out[i] > out[i - 1]);
+            QVERIFY(out[out.size() - 1 - i] > out[out.size() - i]);
+        }
+        for (size_t i = fade; i < out.size() - fade; ++i)
+            QCOMPARE(out[i], 0.5f);
+    }
+
     void resampleKeepsDuration_data()
     {
         QTest::addColumn<int>("from");

@@ -3,6 +3,7 @@
 #include "Grammars.h"
 #include "Manifest.h"
 #include "Shape.h"
+#include "Synth.h"
 #include "TestFiles.h"
 #include "TestWav.h"
 #include "Voices.h"
@@ -117,6 +118,46 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    // A word said inside a phrase comes back alone: a part of the phrase's length, faded at both cuts; a phrase
+    // with no place for the word, or a language flite does not speak, is refused with a reason.
+    void wordCutFromAPhrase_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("carrier");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("word in the middle") << u"en"_s << u"the time is %1 o'clock"_s << u"two"_s << true;
+        QTest::newRow("two words, last") << u"en"_s << u"the time is %1"_s << u"seven twenty"_s << true;
+        QTest::newRow("first word") << u"en"_s << u"%1 o'clock"_s << u"twelve"_s << true;
+        QTest::newRow("no place for the word") << u"en"_s << u"the time is"_s << u"two"_s << false;
+        QTest::newRow("espeak-ng language") << u"it"_s << u"sono le %1"_s << u"due"_s << false;
+    }
+    void wordCutFromAPhrase()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, carrier);
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        voices::Synth synth;
+        QVERIFY(synth.use(*voices::findLanguage(id)));
+        voices::Sound cut;
+        QCOMPARE(synth.speakWithin(carrier, text, cut), ok);
+        if (!ok) {
+            QVERIFY(!synth.error().isEmpty());
+            QVERIFY(cut.samples.empty());
+            return;
+        }
+        voices::Sound whole;
+        QVERIFY(synth.speak(QString(carrier).replace(u"%1"_s, text), whole));
+        QCOMPARE(cut.rate, whole.rate);
+        const double seconds = double(cut.samples.size()) / cut.rate;
+        const double wordSeconds = 0.15 * double(text.count(u' ') + 1);
+        QVERIFY2(seconds > wordSeconds && seconds < whole.samples.size() * 0.8 / whole.rate,
+                 qPrintable(QString::number(seconds)));
+        QVERIFY(std::abs(cut.samples.front()) < 0.01f && std::abs(cut.samples.back()) < 0.01f);
+        QVERIFY(voices::speechLevelDb(cut.samples, cut.rate) > -40.0);
     }
 
     void makeThenCheck_data()

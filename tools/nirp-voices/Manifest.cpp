@@ -76,11 +76,16 @@ QString fileHash(const QString &filePath)
 
 QString clipRecipe(const Language &lang, const Word &word)
 {
-    return u"%1, %2 Hz, %3 dB, pause %4 ms: %5"_s.arg(engineName(lang))
+    QString how;
+    if (word.carrier)
+        how += u" cut from \"%1\""_s.arg(QString::fromUtf16(word.carrier));
+    if (word.stretch != 1.0)
+        how += u" at %1x duration"_s.arg(word.stretch);
+    return u"%1, %2 Hz, %3 dB, pause %4 ms: %5%6"_s.arg(engineName(lang))
         .arg(ClipRate)
         .arg(TargetLevelDb)
         .arg(PauseAfterMs)
-        .arg(*word.text ? QString::fromUtf16(word.text) : u"(pause)"_s);
+        .arg(*word.text ? QString::fromUtf16(word.text) : u"(pause)"_s, how);
 }
 
 } // namespace voices

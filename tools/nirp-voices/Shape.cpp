@@ -53,6 +53,21 @@ Signal trimSilence(const Signal &in, float threshold, int margin)
     return Signal(begin, end);
 }
 
+Signal cutSpan(const Signal &in, int rate, double fromS, double toS, int fadeMs)
+{
+    const auto at = [&](double s) { return std::clamp<double>(std::round(s * rate), 0.0, double(in.size())); };
+    const size_t begin = size_t(at(fromS));
+    const size_t end = std::max(begin, size_t(at(toS)));
+    Signal out(in.begin() + std::ptrdiff_t(begin), in.begin() + std::ptrdiff_t(end));
+    const size_t fade = std::min(out.size() / 2, size_t(std::max(0, rate * fadeMs / 1000)));
+    for (size_t i = 0; i < fade; ++i) {
+        const float g = float(0.5 - 0.5 * std::cos(3.14159265358979 * (double(i) + 0.5) / double(fade)));
+        out[i] *= g;
+        out[out.size() - 1 - i] *= g;
+    }
+    return out;
+}
+
 Signal resample(const Signal &in, int fromRate, int toRate)
 {
     if (fromRate == toRate || in.empty())

@@ -25,6 +25,12 @@ inline constexpr double PeakCeilingDb = -1.5;
 // becomes empty.
 Signal trimSilence(const Signal &in, float threshold, int margin);
 
+// Fades at the ends of a word cut out of a phrase, so that the cut makes no click.
+inline constexpr int CutFadeMs = 5;
+
+// The samples of in from fromS to toS seconds (at rate), faded in and out over fadeMs with a raised cosine.
+Signal cutSpan(const Signal &in, int rate, double fromS, double toS, int fadeMs);
+
 // Converts between sample rates with libsoxr at very high quality. Empty on failure.
 Signal resample(const Signal &in, int fromRate, int toRate);
 

@@ -1,6 +1,9 @@
 #include "Synth.h"
 
+#include "Shape.h"
 #include "WordTables.h"
+
+#include <QStringList>
 
 #include <espeak-ng/speak_lib.h>
 #include <flite/flite.h>
@@ -99,7 +102,13 @@ bool Synth::use(const Language &lang)
     return true;
 }
 
-bool Synth::speak(const QString &text, Sound &out)
+cst_voice *Synth::flite(double stretch)
+{
+    feat_set_float(m_slt->features, "duration_stretch", float(stretch));
+    return m_slt;
+}
+
+bool Synth::speak(const QString &text, Sound &out, double stretch)
 {
     out = Sound{};
     if (!m_lang) {
@@ -108,7 +117,7 @@ bool Synth::speak(const QString &text, Sound &out)
     }
     const QByteArray utf8 = text.toUtf8();
     if (m_lang->engine == Engine::Flite) {
-        cst_wave *w = flite_text_to_wave(utf8.constData(), m_slt);
+        cst_wave *w = flite_text_to_wave(utf8.constData(), flite(stretch));
         if (!w) {
             m_error = u"flite failed on \"%1\""_s.arg(text);
             return false;
@@ -130,6 +139,49 @@ bool Synth::speak(const QString &text, Sound &out)
         m_error = u"espeak-ng failed on \"%1\""_s.arg(text);
         return false;
     }
+    return true;
+}
+
+bool Synth::speakWithin(const QString &carrier, const QString &text, Sound &out, double stretch)
+{
+    out = Sound{};
+    if (!m_lang || m_lang->engine != Engine::Flite) {
+        m_error = u"only flite can cut a word out of a phrase"_s;
+        return false;
+    }
+    const qsizetype at = carrier.indexOf(u"%1");
+    if (at < 0) {
+        m_error = u"the phrase \"%1\" has no place for a word"_s.arg(carrier);
+        return false;
+    }
+    const qsizetype before = carrier.left(at).split(u' ', Qt::SkipEmptyParts).size();
+    const qsizetype count = text.split(u' ', Qt::SkipEmptyParts).size();
+    const QByteArray utf8 = QString(carrier).replace(u"%1"_s, text).toUtf8();
+    cst_utterance *u = flite_synth_text(utf8.constData(), flite(stretch));
+    if (!u) {
+        m_error = u"flite failed on \"%1\""_s.arg(QString::fromUtf8(utf8));
+        return false;
+    }
+    std::vector<const cst_item *> words;
+    for (const cst_item *w = relation_head(utt_relation(u, "Word")); w; w = item_next(w))
+        words.push_back(w);
+    const cst_wave *w = utt_wave(u);
+    if (!w || qsizetype(words.size()) < before + count) {
+        delete_utterance(u);
+        m_error = u"flite did not say \"%1\" as words of \"%2\""_s.arg(text, QString::fromUtf8(utf8));
+        return false;
+    }
+    // A word starts where the sound before its first sound ends, and ends with its last sound.
+    const float from = ffeature_float(words[size_t(before)], "R:SylStructure.daughter1.daughter1.R:Segment.p.end");
+    const float to =
+        ffeature_float(words[size_t(before + count - 1)], "R:SylStructure.daughtern.daughtern.R:Segment.end");
+    out.rate = w->sample_rate;
+    const int channels = w->num_channels > 0 ? w->num_channels : 1;
+    Signal all(size_t(w->num_samples));
+    for (int i = 0; i < w->num_samples; ++i)
+        all[size_t(i)] = float(w->samples[size_t(i) * size_t(channels)]) / 32768.0f;
+    delete_utterance(u);
+    out.samples = cutSpan(all, out.rate, from, to, CutFadeMs);
     return true;
 }
 

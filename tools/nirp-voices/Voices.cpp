@@ -59,7 +59,9 @@ bool makeLanguage(Synth &synth, const Language &lang, const QString &folder, con
         if (text.isEmpty()) {
             clip = silentClip();
         } else {
-            if (!synth.speak(text, raw)) {
+            const bool said = w.carrier ? synth.speakWithin(QString::fromUtf16(w.carrier), text, raw, w.stretch)
+                                        : synth.speak(text, raw, w.stretch);
+            if (!said) {
                 err << synth.error() << Qt::endl;
                 ok = false;
                 break;

@@ -13,21 +13,31 @@ namespace {
 
 // "En": seven | oh | five, seven | fifteen, seven | twenty | five, seven | o'clock.
 // 00m.wav follows a tens clip only (7:20 = twenty + 00m), where English says nothing: a pause.
+// flite says most words inside a phrase and they are cut out of it: said alone, a word sounds like the end of a
+// sentence, and the hour, which starts every announcement, loses its onset ("twelve" is heard as "well", "two" as
+// "you"). In a phrase "eight" and "ten" lose their endings ("a", "and"), so they are said alone. "oh", "two" and
+// "twelve" are short or start softly and are said more slowly. (Chosen by bench_voices, with pocketsphinx.)
+constexpr const char16_t *Hour = u"the time is %1 o'clock";
+constexpr const char16_t *Minute = u"the time is seven %1 now";
 // clang-format off
 constexpr std::array enWords{
-    Word{u"01h.wav", u"one"},     Word{u"02h.wav", u"two"},       Word{u"03h.wav", u"three"},
-    Word{u"04h.wav", u"four"},    Word{u"05h.wav", u"five"},      Word{u"06h.wav", u"six"},
-    Word{u"07h.wav", u"seven"},   Word{u"08h.wav", u"eight"},     Word{u"09h.wav", u"nine"},
-    Word{u"10h.wav", u"ten"},     Word{u"11h.wav", u"eleven"},    Word{u"12h.wav", u"twelve"},
-    Word{u"oclock.wav", u"o'clock"}, Word{u"0.wav", u"oh"},       Word{u"00m.wav", u""},
-    Word{u"01m.wav", u"one"},     Word{u"02m.wav", u"two"},       Word{u"03m.wav", u"three"},
-    Word{u"04m.wav", u"four"},    Word{u"05m.wav", u"five"},      Word{u"06m.wav", u"six"},
-    Word{u"07m.wav", u"seven"},   Word{u"08m.wav", u"eight"},     Word{u"09m.wav", u"nine"},
-    Word{u"10m.wav", u"ten"},     Word{u"11m.wav", u"eleven"},    Word{u"12m.wav", u"twelve"},
-    Word{u"13m.wav", u"thirteen"}, Word{u"14m.wav", u"fourteen"}, Word{u"15m.wav", u"fifteen"},
-    Word{u"16m.wav", u"sixteen"}, Word{u"17m.wav", u"seventeen"}, Word{u"18m.wav", u"eighteen"},
-    Word{u"19m.wav", u"nineteen"}, Word{u"20.wav", u"twenty"},    Word{u"30.wav", u"thirty"},
-    Word{u"40.wav", u"forty"},    Word{u"50.wav", u"fifty"},
+    Word{u"01h.wav", u"one", Hour},      Word{u"02h.wav", u"two", Hour, 1.2},  Word{u"03h.wav", u"three", Hour},
+    Word{u"04h.wav", u"four", Hour},     Word{u"05h.wav", u"five", Hour},      Word{u"06h.wav", u"six", Hour},
+    Word{u"07h.wav", u"seven", Hour},    Word{u"08h.wav", u"eight"},           Word{u"09h.wav", u"nine", Hour},
+    Word{u"10h.wav", u"ten"},            Word{u"11h.wav", u"eleven", Hour},    Word{u"12h.wav", u"twelve", Hour, 1.2},
+    Word{u"oclock.wav", u"o'clock", Minute},
+    Word{u"0.wav", u"oh", u"the time is seven %1 five", 1.5},
+    Word{u"00m.wav", u""},
+    Word{u"01m.wav", u"one", Minute},    Word{u"02m.wav", u"two", Minute},     Word{u"03m.wav", u"three", Minute},
+    Word{u"04m.wav", u"four", Minute},   Word{u"05m.wav", u"five", Minute},    Word{u"06m.wav", u"six", Minute},
+    Word{u"07m.wav", u"seven", Minute},  Word{u"08m.wav", u"eight", Minute},   Word{u"09m.wav", u"nine", Minute},
+    Word{u"10m.wav", u"ten", Minute},    Word{u"11m.wav", u"eleven", Minute},  Word{u"12m.wav", u"twelve", Minute},
+    Word{u"13m.wav", u"thirteen", Minute},  Word{u"14m.wav", u"fourteen", Minute},
+    Word{u"15m.wav", u"fifteen", Minute},   Word{u"16m.wav", u"sixteen", Minute},
+    Word{u"17m.wav", u"seventeen", Minute}, Word{u"18m.wav", u"eighteen", Minute},
+    Word{u"19m.wav", u"nineteen", Minute},  Word{u"20.wav", u"twenty", Minute},
+    Word{u"30.wav", u"thirty", Minute},     Word{u"40.wav", u"forty", Minute},
+    Word{u"50.wav", u"fifty", Minute},
 };
 
 // "Ja": しちじ | にじゅう | ごふん. Kana only: the Debian voice reads no kanji.

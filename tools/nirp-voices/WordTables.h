@@ -11,6 +11,11 @@ struct Word
 {
     const char16_t *clip;
     const char16_t *text;
+    // flite only: a phrase, with "%1" for text, that the words are said in and cut out of, so that they keep the
+    // onset, stress and pitch they have in running speech. nullptr: text is said on its own.
+    const char16_t *carrier = nullptr;
+    // flite only: how much slower than its own pace the words are said (1.2: 20 % longer).
+    double stretch = 1.0;
 };
 
 // The speech engine that says a language's words.
