@@ -53,13 +53,14 @@ public:
 
     static constexpr int OutputRate = 48000;
     static constexpr int OutputChannels = 2;
-    // Frames per device buffer (about 10.7 ms): what a sound server is asked to buffer, so what an open
-    // output adds to the first sound. SDL's audio thread is given a real-time priority where the system
-    // allows it, so that the buffer does not run dry on a busy machine. (256 frames measured no fewer
-    // dropouts on a loaded machine, where the sound server itself was late, and twice the wakeups.)
-    static constexpr int OutputBufferFrames = 512;
-    // A clip reads as ended while this much of it (about 21 ms) is still queued, time for the caller's next
-    // clip to be queued behind it.
+    // Frames per device buffer (about 21 ms): what a sound server is asked to buffer, so what an open output
+    // adds to the first sound. SDL's audio thread is given a real-time priority where the system allows it.
+    // Measured on a PulseAudio null sink under full CPU load: 256 and 512 frames ran dry several times a
+    // second (the sound server itself was late), 1024 frames twice in 36 s, at some 25 ms more to the first
+    // sound.
+    static constexpr int OutputBufferFrames = 1024;
+    // A clip reads as ended while this much of it (about 21 ms, one buffer) is still queued: time for the
+    // caller's next clip to be queued behind it before SDL takes its next buffer.
     static constexpr int TailFrames = 1024;
     // The output stays open this long after the last clip.
     static constexpr int IdleReleaseMs = 1500;
