@@ -2,11 +2,22 @@
 
 #include "MessageBoxes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+bool unnamedLockIsLeftOver(const QString &path)
+{
+    const QDateTime made = QFileInfo(path).lastModified();
+    return made.isValid() && qAbs(made.msecsTo(QDateTime::currentDateTime())) > UnnamedLockGraceMs;
+}
+
+} // namespace
 
 bool claimWorkingFolder(QLockFile &lock, MessageBoxes &boxes)
 {
@@ -15,6 +26,12 @@ bool claimWorkingFolder(QLockFile &lock, MessageBoxes &boxes)
     if (lock.tryLock(0))
         return true;
     if (lock.error() != QLockFile::LockFailedError)
+        return true;
+    // A lock file that names no owner was left by a clock that died between making it and writing it: with no
+    // owner to ask, and no age limit on locks, nothing else would ever take it over. A clock writes its lock
+    // right after making it, so one that still names nobody a moment later belongs to no running clock.
+    if (!lock.getLockInfo(nullptr, nullptr, nullptr) && unnamedLockIsLeftOver(lock.fileName()) &&
+        lock.removeStaleLockFile() && lock.tryLock(0))
         return true;
     const QString folder = QDir::toNativeSeparators(QFileInfo(lock.fileName()).absolutePath());
     boxes.information(nullptr, u"Nirp"_s,

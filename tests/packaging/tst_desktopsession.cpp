@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -49,9 +50,13 @@ struct RunningClock
     {
         if (!p.waitForStarted(10000))
             return false;
-        const bool settled =
-            QTest::qWaitFor([&] { return QFileInfo::exists(lockPath) || p.state() != QProcess::Running; }, 30000);
-        return settled && QFileInfo::exists(lockPath) && p.state() == QProcess::Running;
+        // Written, not only made: the lock names this clock.
+        const auto named = [&] {
+            qint64 pid = 0;
+            return QLockFile(lockPath).getLockInfo(&pid, nullptr, nullptr) && pid == p.processId();
+        };
+        const bool settled = QTest::qWaitFor([&] { return named() || p.state() != QProcess::Running; }, 30000);
+        return settled && named() && p.state() == QProcess::Running;
     }
     ~RunningClock()
     {
@@ -76,6 +81,8 @@ private Q_SLOTS:
     void secondClockEnds();
     void runningClockHoldsFolder();
     void staleLockRecovered();
+    void unnamedLock_data();
+    void unnamedLock();
     void terminatedClockReleasesFolder();
 };
 
@@ -182,6 +189,41 @@ void TestDesktopSession::staleLockRecovered()
     QLockFile next(path);
     QVERIFY(claimWorkingFolder(next, boxes));
     QVERIFY(boxes.shown.isEmpty());
+}
+
+// A lock file that names no owner: a start that died between making the file and writing it. Once it is older
+// than a start takes to write it, it is taken over; while it is fresh, another clock may be writing it.
+void TestDesktopSession::unnamedLock_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("ageMs");
+    QTest::addColumn<bool>("claimed");
+    QTest::newRow("empty, old") << QByteArray() << 60000 << true;
+    QTest::newRow("garbage, old") << QByteArray("not a lock\n") << 60000 << true;
+    QTest::newRow("empty, fresh") << QByteArray() << 0 << false;
+}
+
+void TestDesktopSession::unnamedLock()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(int, ageMs);
+    QFETCH(bool, claimed);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QString::fromUtf16(FolderLockName));
+    QVERIFY(writeFile(path, contents));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addMSecs(-ageMs), QFileDevice::FileModificationTime));
+    file.close();
+    ScriptedMessageBoxes boxes;
+    QLockFile next(path);
+    QCOMPARE(claimWorkingFolder(next, boxes), claimed);
+    QCOMPARE(boxes.shown.isEmpty(), claimed);
+    qint64 pid = 0;
+    if (claimed)
+        QVERIFY(next.getLockInfo(&pid, nullptr, nullptr) && pid == QCoreApplication::applicationPid());
+    else
+        QCOMPARE(readFile(path), contents);
 }
 
 void TestDesktopSession::terminatedClockReleasesFolder()
