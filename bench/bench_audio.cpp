@@ -751,9 +751,10 @@ Heard hear(const Recorder &rec, Ns press, Ns until, const ClipShape &shape)
         const bool last = i + 1 == spans.size();
         const double gapMs = last ? 0 : 1000.0 * double(spans[i + 1].begin - spans[i].end) / RecordRate;
         // A dropout delays the rest of the clip rather than losing it, so a clip has ended only once as much
-        // sound as it holds has been heard since it began; a silence before that is a dropout, however long.
+        // sound as it holds has been heard since it began; a silence before that is a dropout, however long,
+        // and so is one near its end that is shorter than half the silence the two clips hold.
         const double heardSoFarMs = 1000.0 * double(spans[i].end - clipBegin) / RecordRate;
-        if (!last && heardSoFarMs < shape.soundMs - ClipEndToleranceMs) {
+        if (!last && (heardSoFarMs < shape.soundMs - ClipEndToleranceMs || gapMs < ownGapMs / 2)) {
             h.dropoutsMs.push_back(gapMs);
             h.dropoutsAtMs.push_back(1000.0 * double(spans[i].end - clipBegin) / RecordRate);
             continue;
