@@ -81,6 +81,8 @@ QString clipRecipe(const Language &lang, const Word &word)
         how += u" cut from \"%1\""_s.arg(QString::fromUtf16(word.carrier));
     if (word.stretch != 1.0)
         how += u" at %1x duration"_s.arg(word.stretch);
+    if (word.pitch != 1.0)
+        how += u" at %1x pitch"_s.arg(word.pitch);
     return u"%1, %2 Hz, %3 dB, pause %4 ms: %5%6"_s.arg(engineName(lang))
         .arg(ClipRate)
         .arg(TargetLevelDb)

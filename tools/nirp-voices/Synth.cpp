@@ -102,13 +102,14 @@ bool Synth::use(const Language &lang)
     return true;
 }
 
-cst_voice *Synth::flite(double stretch)
+cst_voice *Synth::flite(double stretch, double pitch)
 {
     feat_set_float(m_slt->features, "duration_stretch", float(stretch));
+    feat_set_float(m_slt->features, "f0_shift", float(pitch));
     return m_slt;
 }
 
-bool Synth::speak(const QString &text, Sound &out, double stretch)
+bool Synth::speak(const QString &text, Sound &out, double stretch, double pitch)
 {
     out = Sound{};
     if (!m_lang) {
@@ -117,7 +118,7 @@ bool Synth::speak(const QString &text, Sound &out, double stretch)
     }
     const QByteArray utf8 = text.toUtf8();
     if (m_lang->engine == Engine::Flite) {
-        cst_wave *w = flite_text_to_wave(utf8.constData(), flite(stretch));
+        cst_wave *w = flite_text_to_wave(utf8.constData(), flite(stretch, pitch));
         if (!w) {
             m_error = u"flite failed on \"%1\""_s.arg(text);
             return false;
@@ -142,7 +143,7 @@ bool Synth::speak(const QString &text, Sound &out, double stretch)
     return true;
 }
 
-bool Synth::speakWithin(const QString &carrier, const QString &text, Sound &out, double stretch)
+bool Synth::speakWithin(const QString &carrier, const QString &text, Sound &out, double stretch, double pitch)
 {
     out = Sound{};
     if (!m_lang || m_lang->engine != Engine::Flite) {
@@ -157,7 +158,7 @@ bool Synth::speakWithin(const QString &carrier, const QString &text, Sound &out,
     const qsizetype before = carrier.left(at).split(u' ', Qt::SkipEmptyParts).size();
     const qsizetype count = text.split(u' ', Qt::SkipEmptyParts).size();
     const QByteArray utf8 = QString(carrier).replace(u"%1"_s, text).toUtf8();
-    cst_utterance *u = flite_synth_text(utf8.constData(), flite(stretch));
+    cst_utterance *u = flite_synth_text(utf8.constData(), flite(stretch, pitch));
     if (!u) {
         m_error = u"flite failed on \"%1\""_s.arg(QString::fromUtf8(utf8));
         return false;

@@ -59,8 +59,9 @@ bool makeLanguage(Synth &synth, const Language &lang, const QString &folder, con
         if (text.isEmpty()) {
             clip = silentClip();
         } else {
-            const bool said = w.carrier ? synth.speakWithin(QString::fromUtf16(w.carrier), text, raw, w.stretch)
-                                        : synth.speak(text, raw, w.stretch);
+            const bool said = w.carrier
+                                  ? synth.speakWithin(QString::fromUtf16(w.carrier), text, raw, w.stretch, w.pitch)
+                                  : synth.speak(text, raw, w.stretch, w.pitch);
             if (!said) {
                 err << synth.error() << Qt::endl;
                 ok = false;

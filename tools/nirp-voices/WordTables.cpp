@@ -16,12 +16,13 @@ namespace {
 // flite says most words inside a phrase and they are cut out of it: said alone, a word sounds like the end of a
 // sentence, and the hour, which starts every announcement, loses its onset ("twelve" is heard as "well", "two" as
 // "you"). In a phrase "eight" and "ten" lose their endings ("a", "and"), so they are said alone. "oh", "two" and
-// "twelve" are short or start softly and are said more slowly. (Chosen by bench_voices, with pocketsphinx.)
+// "twelve" are short or start softly and are said more slowly; the hour "two" a little lower, which keeps it from
+// being heard as "to" or "you". (Chosen by bench_voices, with pocketsphinx.)
 constexpr const char16_t *Hour = u"the time is %1 o'clock";
 constexpr const char16_t *Minute = u"the time is seven %1 now";
 // clang-format off
 constexpr std::array enWords{
-    Word{u"01h.wav", u"one", Hour},      Word{u"02h.wav", u"two", Hour, 1.2},  Word{u"03h.wav", u"three", Hour},
+    Word{u"01h.wav", u"one", Hour},      Word{u"02h.wav", u"two", Hour, 1.2, 0.85}, Word{u"03h.wav", u"three", Hour},
     Word{u"04h.wav", u"four", Hour},     Word{u"05h.wav", u"five", Hour},      Word{u"06h.wav", u"six", Hour},
     Word{u"07h.wav", u"seven", Hour},    Word{u"08h.wav", u"eight"},           Word{u"09h.wav", u"nine", Hour},
     Word{u"10h.wav", u"ten"},            Word{u"11h.wav", u"eleven", Hour},    Word{u"12h.wav", u"twelve", Hour, 1.2},

@@ -16,6 +16,8 @@ struct Word
     const char16_t *carrier = nullptr;
     // flite only: how much slower than its own pace the words are said (1.2: 20 % longer).
     double stretch = 1.0;
+    // flite only: its pitch relative to the voice's own (0.85: 15 % lower).
+    double pitch = 1.0;
 };
 
 // The speech engine that says a language's words.
