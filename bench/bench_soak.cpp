@@ -3,6 +3,7 @@
 // 500 and the last announcement. Memory that grows with every clip shows as a rising column.
 //
 //   bench_soak [announcements]      (default 1000; SDL's dummy driver unless SDL_AUDIODRIVER says otherwise)
+#include "Announce.h"
 #include "ClipNames.h"
 #include "ClipPath.h"
 #include "Grammars.h"
@@ -11,12 +12,14 @@
 #include "SdlClipDevice.h"
 #include "TestFiles.h"
 #include "TestWav.h"
+#include "TimeText.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,15 +69,13 @@ int main(int argc, char **argv)
     long after100 = -1;
     std::printf("announcements  resident kB\n");
     for (int i = 1; i <= total; ++i) {
+        // The time text and its pieces as the "Time" button makes them.
         const int minuteOfDay = (i * 7) % (24 * 60);
-        const int hour12 = (minuteOfDay / 60) % 12 == 0 ? 12 : (minuteOfDay / 60) % 12;
-        const int minute = minuteOfDay % 60;
-        state.HourText = u"%1"_s.arg(hour12, 2, 10, QLatin1Char('0'));
-        state.MinTens = QString::number(minute / 10);
-        state.MinOnes = QString::number(minute % 10);
+        state.TimeText = FormatTime12(state, clockText(QTime(minuteOfDay / 60, minuteOfDay % 60)));
+        cutTimeText(state);
         const ClipFolderScope folders;
         SpeakByType(
-            state, minuteOfDay < 720 ? u"AM"_s : u"PM"_s, [&](const QString &path) { PlayWav(device, path); },
+            state, state.TimeText.left(2), [&](const QString &path) { PlayWav(device, path); },
             [&](const QStringList &paths) { device.prefetch(paths); });
         if (i == 10 || i == 100 || i == 500 || i == total) {
             const long kb = residentKb();
