@@ -103,9 +103,10 @@ DecodeResult checkFormat(const char *fmt, quint32 length)
     return {};
 }
 
-// Walks the top-level chunks the way SDL will with the RIFF size forced: from byte 12 to the end the RIFF
-// header gives. No chunk may reach past that end, nor past the end of the file, nor claim more than any clip
-// may hold.
+// Walks the top-level chunks the way SDL will with the RIFF size forced: every chunk whose header starts
+// before the end the RIFF header gives, even one whose header crosses that end, since SDL reads it whole and
+// allocates what it claims. No chunk may reach past that end, nor past the end of the file, nor claim more
+// than any clip may hold.
 DecodeResult checkChunks(QByteArrayView bytes)
 {
     const char *d = bytes.data();
@@ -123,8 +124,6 @@ DecodeResult checkChunks(QByteArrayView bytes)
                 break; // the chunks end where the file does; SDL judges what is missing
             return failure(ClipError::Truncated, u"the file ends inside a chunk header at byte %1"_s.arg(pos));
         }
-        if (pos + 8 > riffEnd)
-            break; // stray bytes after the last chunk the RIFF size covers
         const QString id = fourcc(d + pos);
         const qint64 length = le32(d + pos + 4);
         const qint64 end = pos + 8 + length;

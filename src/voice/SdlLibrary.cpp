@@ -32,26 +32,27 @@ const Loaded &loaded()
         }
         SdlLibrary &a = l.api;
         QString &e = l.error;
-        // clang-format off
-        l.ok = resolve(handle, "SDL_GetError", a.GetError, e)
-            & resolve(handle, "SDL_SetHint", a.SetHint, e)
-            & resolve(handle, "SDL_SetHintWithPriority", a.SetHintWithPriority, e)
-            & resolve(handle, "SDL_InitSubSystem", a.InitSubSystem, e)
-            & resolve(handle, "SDL_QuitSubSystem", a.QuitSubSystem, e)
-            & resolve(handle, "SDL_GetCurrentAudioDriver", a.GetCurrentAudioDriver, e)
-            & resolve(handle, "SDL_OpenAudioDevice", a.OpenAudioDevice, e)
-            & resolve(handle, "SDL_CloseAudioDevice", a.CloseAudioDevice, e)
-            & resolve(handle, "SDL_PauseAudioDevice", a.PauseAudioDevice, e)
-            & resolve(handle, "SDL_GetAudioDeviceStatus", a.GetAudioDeviceStatus, e)
-            & resolve(handle, "SDL_QueueAudio", a.QueueAudio, e)
-            & resolve(handle, "SDL_GetQueuedAudioSize", a.GetQueuedAudioSize, e)
-            & resolve(handle, "SDL_ClearQueuedAudio", a.ClearQueuedAudio, e)
-            & resolve(handle, "SDL_RWFromConstMem", a.RWFromConstMem, e)
-            & resolve(handle, "SDL_LoadWAV_RW", a.LoadWAV_RW, e)
-            & resolve(handle, "SDL_FreeWAV", a.FreeWAV, e)
-            & resolve(handle, "SDL_BuildAudioCVT", a.BuildAudioCVT, e)
-            & resolve(handle, "SDL_ConvertAudio", a.ConvertAudio, e);
-        // clang-format on
+        // Every symbol is looked up; the error names the first one missing.
+        l.ok = true;
+        const auto need = [&](const char *name, auto &slot) { l.ok = resolve(handle, name, slot, e) && l.ok; };
+        need("SDL_GetError", a.GetError);
+        need("SDL_SetHint", a.SetHint);
+        need("SDL_SetHintWithPriority", a.SetHintWithPriority);
+        need("SDL_InitSubSystem", a.InitSubSystem);
+        need("SDL_QuitSubSystem", a.QuitSubSystem);
+        need("SDL_GetCurrentAudioDriver", a.GetCurrentAudioDriver);
+        need("SDL_OpenAudioDevice", a.OpenAudioDevice);
+        need("SDL_CloseAudioDevice", a.CloseAudioDevice);
+        need("SDL_PauseAudioDevice", a.PauseAudioDevice);
+        need("SDL_GetAudioDeviceStatus", a.GetAudioDeviceStatus);
+        need("SDL_QueueAudio", a.QueueAudio);
+        need("SDL_GetQueuedAudioSize", a.GetQueuedAudioSize);
+        need("SDL_ClearQueuedAudio", a.ClearQueuedAudio);
+        need("SDL_RWFromConstMem", a.RWFromConstMem);
+        need("SDL_LoadWAV_RW", a.LoadWAV_RW);
+        need("SDL_FreeWAV", a.FreeWAV);
+        need("SDL_BuildAudioCVT", a.BuildAudioCVT);
+        need("SDL_ConvertAudio", a.ConvertAudio);
         return l;
     }();
     return once;

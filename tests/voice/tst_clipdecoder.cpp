@@ -94,6 +94,11 @@ void TestClipDecoder::refusesDamagedClips_data()
     QTest::newRow("format size 2 GiB") << seed(u"bad-fmt-size"_s) << ClipError::BadChunkSize << u"\"fmt \""_s;
     QTest::newRow("data past the RIFF end")
         << seed(u"data-past-riff-end"_s) << ClipError::BadChunkSize << u"past the RIFF end"_s;
+    // The RIFF end falls inside the data chunk's header: SDL still reads that chunk and allocates its size.
+    QTest::newRow("data header across the RIFF end")
+        << patched32(good, 4, 32) << ClipError::BadChunkSize << u"past the RIFF end"_s;
+    QTest::newRow("data header across the RIFF end, 2.5 GB claimed")
+        << patched32(patched32(good, 4, 32), 40, 0x998e8400u) << ClipError::BadChunkSize << u"claims"_s;
     QTest::newRow("zero channels") << seed(u"zero-channels"_s) << ClipError::UnsupportedFormat << u"0 channels"_s;
     QTest::newRow("200 channels") << patched16(good, 22, 200) << ClipError::UnsupportedFormat << u"200 channels"_s;
     QTest::newRow("12-bit PCM") << seed(u"12-bit-pcm"_s) << ClipError::UnsupportedFormat << u"12-bit"_s;
