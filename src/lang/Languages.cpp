@@ -23,6 +23,14 @@ bool validSlot(int index)
     return index >= 0 && index < SlotCount;
 }
 
+QStringList grammarTypeList()
+{
+    QStringList types;
+    for (const char16_t *t : grammarTypes())
+        types.append(QString::fromUtf16(t));
+    return types;
+}
+
 void setSlotCommitted(QAction *item, bool enabled)
 {
     item->setEnabled(enabled);
@@ -54,12 +62,34 @@ Languages::Languages(NirpState &state, MessageBoxes &boxes, QMenu *mnuLanguage, 
     connect(m_combo, &QComboBox::editTextChanged, this, [this] { cmbLanguage_Change(); });
     connect(m_combo, &QComboBox::activated, this, [this] { cmbLanguage_Click(); });
 
+    // The dialog's controls start as it makes them; the dialog itself is made when first needed.
+    for (int i = 0; i < SlotCount; ++i) {
+        const SlotConst &c = slotConst(i);
+        m_rows[size_t(i)] = DialogRow{false, QString::fromUtf16(c.folder), QString::fromUtf16(c.type)};
+    }
+}
+
+frmLanSet *Languages::dialog()
+{
+    if (m_dialog)
+        return m_dialog;
     // Owned by the main window so that it stays above it and closes with it; hidden until opened.
-    m_dialog = new frmLanSet(m_combo->window());
-    m_dialog->hide();
-    connect(m_dialog->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(m_dialog->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    connect(m_dialog->mnuClose, &QAction::triggered, this, [this] { mnuClose_Click(); });
+    auto *d = new frmLanSet(m_combo->window());
+    d->hide();
+    for (int i = 0; i < SlotCount; ++i) {
+        const DialogRow &row = m_rows[size_t(i)];
+        d->chkLangSet[size_t(i)]->setChecked(row.checked);
+        d->txtLanFolder[size_t(i)]->setText(row.folder);
+        d->Combo1[size_t(i)]->setEditText(row.type);
+        // Filling keeps the box's text and current line, so it may follow the text.
+        if (m_typesFilled)
+            appendKeepingText(d->Combo1[size_t(i)], grammarTypeList());
+    }
+    connect(d->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(d->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(d->mnuClose, &QAction::triggered, this, [this] { mnuClose_Click(); });
+    m_dialog = d;
+    return d;
 }
 
 Languages::~Languages()
@@ -82,8 +112,13 @@ void Languages::EnableLangSlot(int index, const QString &folder)
     QAction *item = m_items[size_t(index)];
     setSlotCommitted(item, true);
     item->setText(folder);
-    m_dialog->chkLangSet[size_t(index)]->setChecked(true);
-    m_dialog->txtLanFolder[size_t(index)]->setText(folder);
+    if (m_dialog) {
+        m_dialog->chkLangSet[size_t(index)]->setChecked(true);
+        m_dialog->txtLanFolder[size_t(index)]->setText(folder);
+    } else {
+        m_rows[size_t(index)].checked = true;
+        m_rows[size_t(index)].folder = folder;
+    }
     appendComboLine(folder);
 }
 
@@ -96,9 +131,11 @@ void Languages::AddRandomEntry(const QString &text)
 
 void Languages::fillTypeLists()
 {
-    QStringList types;
-    for (const char16_t *t : grammarTypes())
-        types.append(QString::fromUtf16(t));
+    if (!m_dialog) {
+        m_typesFilled = true;
+        return;
+    }
+    const QStringList types = grammarTypeList();
     for (QComboBox *box : m_dialog->Combo1)
         appendKeepingText(box, types);
 }
@@ -127,6 +164,7 @@ void Languages::cmbLanguage_Click()
 
 void Languages::mnuLangSet_Click()
 {
+    dialog();
     for (int i = 0; i < SlotCount; ++i) {
         const QAction *item = m_items[size_t(i)];
         const bool enabled = item->isEnabled();
@@ -141,6 +179,7 @@ void Languages::mnuLangSet_Click()
 
 void Languages::cmdOK_Click()
 {
+    dialog();
     int checked = 0;
     for (const QCheckBox *chk : m_dialog->chkLangSet)
         checked += chk->isChecked() ? 1 : 0;
@@ -173,12 +212,14 @@ void Languages::cmdOK_Click()
 
 void Languages::cmdCancel_Click()
 {
-    m_dialog->hide();
+    if (m_dialog)
+        m_dialog->hide();
 }
 
 void Languages::mnuClose_Click()
 {
-    m_dialog->hide();
+    if (m_dialog)
+        m_dialog->hide();
 }
 
 QAction *Languages::slotItem(int index) const
@@ -193,24 +234,36 @@ int Languages::lookupSpeakSlot(const QString &folder) const
 
 QString Languages::slotTypeText(int index) const
 {
-    return validSlot(index) ? m_dialog->Combo1[size_t(index)]->currentText() : QString();
+    if (!validSlot(index))
+        return QString();
+    return m_dialog ? m_dialog->Combo1[size_t(index)]->currentText() : m_rows[size_t(index)].type;
 }
 
 void Languages::setSlotTypeText(int index, const QString &type)
 {
-    if (validSlot(index))
+    if (!validSlot(index))
+        return;
+    if (m_dialog)
         m_dialog->Combo1[size_t(index)]->setEditText(type);
+    else
+        m_rows[size_t(index)].type = type;
 }
 
 QString Languages::slotDialogFolder(int index) const
 {
-    return validSlot(index) ? m_dialog->txtLanFolder[size_t(index)]->text() : QString();
+    if (!validSlot(index))
+        return QString();
+    return m_dialog ? m_dialog->txtLanFolder[size_t(index)]->text() : m_rows[size_t(index)].folder;
 }
 
 void Languages::setSlotDialogFolder(int index, const QString &folder)
 {
-    if (validSlot(index))
+    if (!validSlot(index))
+        return;
+    if (m_dialog)
         m_dialog->txtLanFolder[size_t(index)]->setText(folder);
+    else
+        m_rows[size_t(index)].folder = folder;
 }
 
 void Languages::setComboText(const QString &text)

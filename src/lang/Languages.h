@@ -22,6 +22,9 @@ struct NirpState;
 //  - type: the dialog's type box alone, in force from the moment it is edited.
 // The menu items are created here in the main window's Language menu; the language combo belongs to the
 // main window and is configured here (editable, typing never adds lines, no completion).
+//
+// The dialog, 29 rows of controls, is made when it is first needed (opened, or asked for by dialog()), not at
+// start-up: until then the values its controls would hold are kept here and given to them when it is made.
 class Languages : public QObject
 {
     Q_OBJECT
@@ -65,7 +68,9 @@ public:
     void setSlotTypeText(int index, const QString &type);
     QString slotDialogFolder(int index) const;
     void setSlotDialogFolder(int index, const QString &folder);
-    frmLanSet *dialog() const { return m_dialog; }
+    // The dialog, made now if it has not been yet.
+    frmLanSet *dialog();
+    bool dialogMade() const { return m_dialog != nullptr; }
 
 private:
     void setComboText(const QString &text);
@@ -78,4 +83,13 @@ private:
     std::array<QAction *, SlotCount> m_items{};
     QAction *m_random = nullptr;
     QPointer<frmLanSet> m_dialog;
+    // What the dialog's controls hold while it is not made yet.
+    struct DialogRow
+    {
+        bool checked = false;
+        QString folder;
+        QString type;
+    };
+    std::array<DialogRow, SlotCount> m_rows{};
+    bool m_typesFilled = false;
 };

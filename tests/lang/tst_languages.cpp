@@ -13,6 +13,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <array>
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -97,6 +100,8 @@ private Q_SLOTS:
     void hidePathsKeepPendingEdits();
     void disabledFolderEditSurvivesUntilOK();
     void typeEditInForceAtOnce();
+    void dialogMadeWhenNeeded_data();
+    void dialogMadeWhenNeeded();
 };
 
 void TestLanguages::initialState()
@@ -553,6 +558,72 @@ void TestLanguages::typeEditInForceAtOnce()
     QVERIFY(!f.dlg.isHidden());
     f.lang.cmdCancel_Click();
     QCOMPARE(f.lang.slotTypeText(2), u"Fr"_s);
+}
+
+void TestLanguages::dialogMadeWhenNeeded_data()
+{
+    QTest::addColumn<int>("madeBefore"); // the start-up step the dialog is first asked for before; 3: opening
+    QTest::newRow("at once") << 0;
+    QTest::newRow("after the slots are enabled") << 1;
+    QTest::newRow("after the type lists are filled") << 2;
+    QTest::newRow("when opened") << 3;
+}
+
+void TestLanguages::dialogMadeWhenNeeded()
+{
+    // Whenever the dialog is made, its controls and the readers end up as if it had been there all along.
+    QFETCH(int, madeBefore);
+    NirpState state;
+    ScriptedMessageBoxes boxes;
+    QMenu menu;
+    QComboBox combo;
+    Languages lang{state, boxes, &menu, &combo};
+    const std::array<std::function<void()>, 3> startUp{
+        [&] {
+            lang.HideAllLangMenus();
+            lang.EnableLangSlot(0, u"Programer"_s);
+            lang.EnableLangSlot(2, u"English"_s);
+            lang.AddRandomEntry(u"Random"_s);
+        },
+        [&] { lang.fillTypeLists(); },
+        [&] {
+            lang.setSlotTypeText(2, u"Da"_s);
+            lang.setSlotTypeText(7, QString());
+            lang.setSlotDialogFolder(5, u"Mine"_s);
+        },
+    };
+    for (int step = 0; step < int(startUp.size()); ++step) {
+        if (step == madeBefore)
+            QVERIFY(lang.dialog());
+        startUp[size_t(step)]();
+    }
+    QCOMPARE(lang.dialogMade(), madeBefore < 3);
+
+    const auto expectedFolder = [](int i) { return i == 5 ? u"Mine"_s : QString::fromUtf16(slotConst(i).folder); };
+    const auto expectedType = [](int i) {
+        return i == 2 ? u"Da"_s : i == 7 ? QString() : QString::fromUtf16(slotConst(i).type);
+    };
+    for (int i = 0; i < SlotCount; ++i) {
+        QCOMPARE(lang.slotDialogFolder(i), expectedFolder(i));
+        QCOMPARE(lang.slotTypeText(i), expectedType(i));
+    }
+
+    lang.mnuLangSet_Click();
+    frmLanSet *dlg = lang.dialog();
+    QVERIFY(dlg->isVisible());
+    for (int i = 0; i < SlotCount; ++i) {
+        QCOMPARE(dlg->chkLangSet[size_t(i)]->isChecked(), i == 0 || i == 2);
+        QCOMPARE(dlg->txtLanFolder[size_t(i)]->text(), expectedFolder(i));
+        QCOMPARE(dlg->Combo1[size_t(i)]->currentText(), expectedType(i));
+        QCOMPARE(dlg->Combo1[size_t(i)]->count(), 11);
+        QCOMPARE(dlg->Combo1[size_t(i)]->currentIndex(), -1);
+        QCOMPARE(lang.slotTypeText(i), expectedType(i));
+    }
+    // Its buttons work as the ones of a dialog made at once.
+    dlg->chkLangSet[9]->setChecked(true);
+    dlg->cmdOK->click();
+    QVERIFY(dlg->isHidden());
+    QVERIFY(lang.slotItem(9)->isEnabled());
 }
 
 QTEST_MAIN(TestLanguages)
