@@ -89,8 +89,10 @@ SdlClipDevice::SdlClipDevice(QObject *parent) : ClipDevice(parent)
     m_idle.setSingleShot(true);
     m_idle.setInterval(IdleReleaseMs);
     connect(&m_idle, &QTimer::timeout, this, [this] {
-        if (!m_open && Mode() != ModePlaying)
+        if (!m_open && Mode() != ModePlaying) {
             releaseOutput();
+            stopAudio();
+        }
     });
 }
 
@@ -98,8 +100,18 @@ SdlClipDevice::~SdlClipDevice()
 {
     finishPrefetch();
     releaseOutput();
-    if (m_sdlAudio)
-        sdl()->QuitSubSystem(SDL_INIT_AUDIO);
+    stopAudio();
+}
+
+void SdlClipDevice::stopAudio()
+{
+    if (!m_sdlAudio)
+        return;
+    // The worker reads SDL's hints, which starting and stopping SDL's audio must not race.
+    finishPrefetch();
+    sdl()->QuitSubSystem(SDL_INIT_AUDIO);
+    m_sdlAudio = false;
+    qCDebug(lcVoice) << "SDL audio stopped";
 }
 
 bool SdlClipDevice::ensureAudio()

@@ -20,11 +20,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcVoice)
 // The clip device over SDL2 audio (SDL's own environment picks the driver: SDL_AUDIODRIVER, e.g. pulseaudio,
 // pipewire, alsa, or dummy and disk in tests).
 //
-// SDL's audio subsystem is started once, at the first need, and kept for the whole run (so the sound server
-// is connected once); the system output itself is opened for an announcement and closed again
-// IdleReleaseMs after its last clip, because an open SDL output streams silence and wakes the process
-// hundreds of times a second. Announcements that follow sooner (the ringing alarm's repeats, a continuous
-// voice test) find it still open.
+// The system output is opened for an announcement and closed again IdleReleaseMs after its last clip,
+// because an open SDL output streams silence and wakes the process hundreds of times a second.
+// Announcements that follow sooner (the ringing alarm's repeats, a continuous voice test) find it still open.
+// SDL's audio subsystem is started with the output and stopped with it: SDL 2.26's PulseAudio backend runs a
+// thread for device changes as long as its audio is up, and that thread reads through a null pointer when a
+// request of its own to the server fails (a server that does not answer for 30 s, for one). A quiet clock
+// has no such thread.
 //
 // Every clip is decoded by the clip decoder (ClipDecoder.h), converted to the output's format and appended to
 // the output's queue, so consecutive clips join without a gap and can never overlap. prefetch() opens the
@@ -79,6 +81,8 @@ public:
 
     // Whether the system output is open now, and its format (all zero while it is not).
     bool outputOpen() const { return m_output != 0; }
+    // Whether SDL's audio subsystem is up now.
+    bool audioStarted() const { return m_sdlAudio; }
     OutputFormat outputFormat() const { return m_format; }
     // Closes the system output once what is queued has played (waiting at most that long plus a little);
     // the next clip opens it again.
@@ -104,6 +108,7 @@ private:
     };
 
     bool ensureAudio();
+    void stopAudio();
     bool ensureOutput();
     void finishPrefetch();
     Prepared prepareNow(const QString &path);

@@ -445,14 +445,18 @@ void TestClipPlayer::outputOutlivesTheClip()
 {
     DiskOutput out;
     const QString a = out.clip(u"a.wav"_s, toneWav({440, 30}));
+    const QString b = out.clip(u"b.wav"_s, toneWav({660, 100}));
     out.device->setIdleReleaseMs(100);
     PlayWav(*out.device, a);
     QVERIFY(out.device->outputOpen());
     QVERIFY(out.device->outputFormat().rate > 0);
     QTRY_VERIFY(!out.device->outputOpen());
-    // Opened again on demand.
-    PlayWav(*out.device, a);
+    // SDL's audio goes with it, and both come back on demand.
+    QVERIFY(!out.device->audioStarted());
+    PlayWav(*out.device, b);
+    QVERIFY(out.device->audioStarted());
     QVERIFY(out.device->outputOpen());
+    QCOMPARE(toneSequence(out.read(), {440, 660}), QList<double>{660});
 }
 
 void TestClipPlayer::dummyDriverKeepsTime()
