@@ -18,6 +18,9 @@
 //                                              with a short idle release (150 ms) and under gdb (or, with
 //                                              --no-gdb, printing its own stack on a crash); counts crashes
 //                                              and keeps their backtraces in the current folder
+//   bench_audio --freeze N      N times, the sound server stops answering for 35 s right after telling its
+//                                              clients that a sink changed, while the clock is quiet;
+//                                              says whether the clock lived through it
 //
 // Needs the Debian packages pulseaudio, pulseaudio-utils (paplay, pactl) and stress-ng; gdb for --stress.
 
@@ -32,6 +35,9 @@
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -304,6 +310,7 @@ public:
     }
 
     void stop() { endProcess(m_process, 3000); }
+    qint64 pid() const { return m_process.processId(); }
 
     // Whether any stream plays into the sink now, i.e. whether the clock's output is open.
     static bool outputOpen()
@@ -821,6 +828,7 @@ struct Options
     bool load = true;
     int startupRuns = 5;
     int stress = 0;
+    int freezes = 0;
     int releaseMs = 150;
     int clocks = 4;
     bool gdb = true;
@@ -1165,6 +1173,109 @@ int runStress(const Options &o, const std::vector<ClipSet> &folders, const QStri
     return failures > 0 ? 1 : crashes + hangs > 0 ? 3 : 0;
 }
 
+// The threads of process pid by name.
+std::vector<std::pair<pid_t, QByteArray>> threadsOf(qint64 pid)
+{
+    std::vector<std::pair<pid_t, QByteArray>> out;
+    const QString dir = u"/proc/"_s + QString::number(pid) + u"/task"_s;
+    for (const QString &tid : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(dir + u"/"_s + tid + u"/comm"_s);
+        if (comm.open(QIODevice::ReadOnly))
+            out.emplace_back(pid_t(tid.toInt()), comm.readAll().trimmed());
+    }
+    return out;
+}
+
+// A sound server that stops answering, right after it has told its clients that a sink changed: a request the
+// clock's SDL (its PulseAudio hotplug thread) sends in answer then fails after libpulse's 30 s timeout, and SDL
+// 2.26 reads that failed answer through a null pointer. The clock speaks once and is quiet when the server
+// stops. The hotplug thread, where there is one, is pinned to a CPU a busy thread of ours keeps occupied, so
+// that the stop comes before its request is answered.
+int runFreeze(const Options &o, const ClipSet &set, PulseServer &pulse)
+{
+    ClockProcess clock;
+    if (!clock.start(set.dir, clockEnvironment()) || !clock.waitFor("window", 20000) || !clock.press()) {
+        std::printf("the clock did not start or speak:\n%s\n", clock.log().constData());
+        return 1;
+    }
+    const auto names = [&] {
+        QByteArrayList n;
+        for (const auto &[tid, name] : threadsOf(clock.pid()))
+            n << name;
+        return n.join(' ');
+    };
+    std::printf("Freeze: the clock's threads while it speaks: %s\n", names().constData());
+    sleepMs(3000);
+    std::printf("        and when it is quiet again:  %s\n", names().constData());
+    std::fflush(stdout);
+
+    const int cpu = std::min(3, int(std::thread::hardware_concurrency()) - 1);
+    QProcess busy;
+    endWithParent(busy);
+    busy.start(u"taskset"_s, {u"-c"_s, QString::number(cpu), u"sh"_s, u"-c"_s, u"while :; do :; done"_s});
+    busy.waitForStarted(5000);
+    for (const auto &[tid, name] : threadsOf(clock.pid())) {
+        if (name == "PulseHotplug") {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(tid, sizeof one, &one);
+        }
+    }
+    sched_param rt{};
+    rt.sched_priority = 10;
+    sched_setscheduler(0, SCHED_FIFO, &rt); // where allowed: the stop follows the event at once
+
+    // Line-buffered, so that each event reaches us as it happens.
+    QProcess events;
+    events.start(u"stdbuf"_s, {u"-oL"_s, u"pactl"_s, u"subscribe"_s});
+    if (!events.waitForStarted(5000)) {
+        std::printf("pactl subscribe did not start\n");
+        return 1;
+    }
+    sleepMs(300);
+    int died = 0;
+    for (int round = 1; round <= o.freezes && died == 0; ++round) {
+        QProcess volume;
+        volume.start(u"pactl"_s, {u"set-sink-volume"_s, u"nirpbench"_s, QString::number(50 + round) + u"%"_s});
+        bool stopped = false;
+        const Ns deadline = nowNs() + Ns(10e9);
+        while (!stopped && nowNs() < deadline) {
+            if (!events.canReadLine() && !events.waitForReadyRead(100))
+                continue;
+            while (!stopped && events.canReadLine()) {
+                if (events.readLine().contains("'change' on sink")) {
+                    kill(pid_t(pulse.pid()), SIGSTOP);
+                    stopped = true;
+                }
+            }
+        }
+        volume.kill();
+        volume.waitForFinished(1000);
+        if (!stopped) {
+            std::printf("  round %d: no sink change was reported\n", round);
+            continue;
+        }
+        std::printf("  round %d: the server stopped right after a sink change, for 35 s\n", round);
+        std::fflush(stdout);
+        sleepMs(35000);
+        kill(pid_t(pulse.pid()), SIGCONT);
+        // Lets QProcess notice an end meanwhile; running() alone reads a state nobody has updated.
+        clock.waitFor("never", 1000);
+        if (!clock.running())
+            died = round;
+        std::printf("  round %d: the clock %s\n", round, died ? (clock.crashed() ? "CRASHED" : "ended") : "runs on");
+        std::fflush(stdout);
+    }
+    endProcess(busy, 100);
+    events.kill();
+    events.waitForFinished(1000);
+    clock.stop();
+    std::printf("Freeze done: %s\n", died ? qPrintable(u"the clock died in round %1"_s.arg(died))
+                                          : qPrintable(u"the clock ran through %1 rounds"_s.arg(o.freezes)));
+    return died ? 3 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1191,6 +1302,8 @@ int main(int argc, char **argv)
             o.startupRuns = std::max(1, value.toInt());
         else if (a == u"--stress"_s)
             o.stress = std::max(1, value.toInt());
+        else if (a == u"--freeze"_s)
+            o.freezes = std::max(1, value.toInt());
         else if (a == u"--clocks"_s)
             o.clocks = std::max(1, value.toInt());
         else if (a == u"--release"_s)
@@ -1204,7 +1317,8 @@ int main(int argc, char **argv)
     }
     if (usage) {
         std::fprintf(stderr, "usage: bench_audio [--presses N] [--idle S] [--after S] [--no-load] [--startup-runs N]\n"
-                             "       bench_audio --stress N [--clocks K] [--release MS] [--no-gdb]\n");
+                             "       bench_audio --stress N [--clocks K] [--release MS] [--no-gdb]\n"
+                             "       bench_audio --freeze N\n");
         return 2;
     }
 
@@ -1248,6 +1362,8 @@ int main(int argc, char **argv)
                 SilentLevel);
     std::fflush(stdout);
 
+    if (o.freezes > 0)
+        return runFreeze(o, sets.front(), pulse);
     if (o.stress > 0) {
         // One working folder for each clock: the clock keeps others out of its folder.
         std::vector<ClipSet> folders;
