@@ -81,14 +81,14 @@ frmLanSet *Languages::dialog()
         d->chkLangSet[size_t(i)]->setChecked(row.checked);
         d->txtLanFolder[size_t(i)]->setText(row.folder);
         d->Combo1[size_t(i)]->setEditText(row.type);
-        // Filling keeps the box's text and current line, so it may follow the text.
-        if (m_typesFilled)
-            appendKeepingText(d->Combo1[size_t(i)], grammarTypeList());
     }
     connect(d->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(d->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(d->mnuClose, &QAction::triggered, this, [this] { mnuClose_Click(); });
     m_dialog = d;
+    // Filling keeps each box's text and current line, so it may follow the texts.
+    if (m_typesFilled)
+        fillTypeLists();
     return d;
 }
 
