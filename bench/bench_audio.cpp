@@ -36,7 +36,6 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
-#include <pthread.h>
 #include <sched.h>
 
 #include <sys/prctl.h>
