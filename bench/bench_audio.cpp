@@ -3,9 +3,12 @@
 //
 //   - wakeups a second of the clock process, idle and after an announcement (voluntary context switches of
 //     all its threads, from /proc/PID/task/*/status, sampled every 100 ms), and its CPU per announcement;
-//   - press to first sound, from a closed output and from an open one: the press is the moment the clock
-//     performs the click on "Time" (bench_audio_clock stamps it), the sound is the first non-silent sample
-//     of the recording; both on CLOCK_MONOTONIC;
+//   - press to first sound, on the run's first press (which also loads SDL), from a closed output (after a
+//     quiet spell) and from an open one: the press is the moment the clock performs the click on "Time"
+//     (bench_audio_clock stamps it), the sound is the first non-silent sample of the recording; both on
+//     CLOCK_MONOTONIC. Each also less the silence the clip begins with (its lead-in), which is when the
+//     clip's first sample came out: the clock's own delay;
+//   - the floor of the audio path: a libpulse stream of this program's, from its write to the sound;
 //   - silence added at each join (the gap between two clips' sounds, less the silence the clips hold
 //     themselves) and dropouts (silences inside a clip's sound), for speech-like clips and for large ones
 //     (3 s, 96 kHz, 24-bit stereo), made here;
@@ -709,12 +712,16 @@ private:
 // handler returned its sound is still looked for.
 constexpr int PauseMs = 800;
 constexpr int LastWindowMs = 2000;
+// Announcements made after the output has been released, and how long the clock is left quiet before each.
+constexpr int QuietPresses = 3;
+constexpr int QuietMs = 1000;
 // A clip's sound may come out this much shorter than it was made (resampling trims its edges).
 constexpr double ClipEndToleranceMs = 5;
 
 struct Heard
 {
     bool outputWasOpen = false;
+    bool firstOfRun = false; // the clock's first announcement: it also loads SDL
     Ns lastSoundNs = 0;
     double firstSoundMs = std::nan(""); // press to first sound
     std::vector<double> joinsMs;        // silence added at each join
@@ -779,15 +786,15 @@ Heard hear(const Recorder &rec, Ns press, Ns until, const ClipShape &shape)
 
 struct Tally
 {
-    std::vector<double> closedMs, openMs, joinsMs, dropoutsMs, clipErrorsMs, announceCpu, announceSwitches;
+    std::vector<double> firstMs, closedMs, openMs, joinsMs, dropoutsMs, clipErrorsMs, announceCpu, announceSwitches;
     double soundSeconds = 0;
     int announcements = 0, silentAnnouncements = 0;
     void add(const Heard &h)
     {
         ++announcements;
         if (qEnvironmentVariableIsSet("NIRPBENCH_VERBOSE")) {
-            std::printf("    announcement: first sound %.2f ms (output %s), %d clips, joins", h.firstSoundMs,
-                        h.outputWasOpen ? "open" : "closed", h.clips);
+            std::printf("    announcement: first sound %.2f ms (output %s%s), %d clips, joins", h.firstSoundMs,
+                        h.outputWasOpen ? "open" : "closed", h.firstOfRun ? ", first" : "", h.clips);
             for (double j : h.joinsMs)
                 std::printf(" %.2f", j);
             for (size_t i = 0; i < h.dropoutsMs.size(); ++i)
@@ -799,7 +806,7 @@ struct Tally
             ++silentAnnouncements;
             return;
         }
-        (h.outputWasOpen ? openMs : closedMs).push_back(h.firstSoundMs);
+        (h.firstOfRun ? firstMs : h.outputWasOpen ? openMs : closedMs).push_back(h.firstSoundMs);
         joinsMs.insert(joinsMs.end(), h.joinsMs.begin(), h.joinsMs.end());
         dropoutsMs.insert(dropoutsMs.end(), h.dropoutsMs.begin(), h.dropoutsMs.end());
         clipErrorsMs.insert(clipErrorsMs.end(), h.clipErrorsMs.begin(), h.clipErrorsMs.end());
@@ -873,6 +880,7 @@ ClockFigures measureClock(const Options &o, const Recorder &rec, const ClipSet &
         const Ns until = i + 1 < times.size() ? times[i + 1].first : lastDone + Ns(LastWindowMs) * 1000000;
         Heard h = hear(rec, times[i].first, until, set.shape);
         h.outputWasOpen = open[i];
+        h.firstOfRun = i == 0;
         const ProcessWatch::Sample during = watch.between(times[i].first, times[i].second);
         fig.tally.announceCpu.push_back(during.cpuSeconds);
         fig.tally.announceSwitches.push_back((during.voluntary + during.involuntary) * double(during.time) / 1e9);
@@ -892,6 +900,20 @@ ClockFigures measureClock(const Options &o, const Recorder &rec, const ClipSet &
     fig.cpuPerAnnouncement =
         watch.between(lastPress, lastSound + Ns(after * 1e9)).cpuSeconds - fig.idleCpuPerSecond * windowSeconds;
     watch.stop();
+    // Announcements after a quiet spell, each finding the output closed again (SDL loaded by now).
+    for (int i = 0; i < QuietPresses; ++i) {
+        for (int k = 0; k < 50 && PulseServer::outputOpen(); ++k)
+            sleepMs(100);
+        sleepMs(QuietMs);
+        const bool wasOpen = PulseServer::outputOpen();
+        const auto t = clock.press();
+        if (!t)
+            break;
+        sleepMs(LastWindowMs);
+        Heard h = hear(rec, t->first, t->second + Ns(LastWindowMs) * 1000000, set.shape);
+        h.outputWasOpen = wasOpen;
+        fig.tally.add(h);
+    }
     clock.stop();
     return fig;
 }
@@ -942,6 +964,53 @@ PaplayFigures measurePaplay(const Options &o, const Recorder &rec, const ClipSet
     return fig;
 }
 
+// The floor of the audio path itself: a libpulse stream opened here, the way SDL opens one (a target length
+// of one 1024-frame buffer, latency adjusted), and a tone written to it at once, or after it has run empty
+// for a while. The time is from the write to the tone's first sample on the monitor.
+struct FloorFigures
+{
+    std::vector<double> freshMs, drainedMs;
+};
+
+FloorFigures measureFloor(const Recorder &rec, int runs)
+{
+    FloorFigures fig;
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 2};
+    std::vector<qint16> tone(48000 / 5 * 2);
+    for (size_t i = 0; i < tone.size() / 2; ++i)
+        tone[2 * i] = tone[2 * i + 1] = qint16(8000 * std::sin(2 * std::numbers::pi * 1000 * double(i) / 48000));
+    const auto heardAfter = [&](Ns written) {
+        sleepMs(400);
+        const qint64 f0 = rec.frameAt(written);
+        const std::vector<quint16> lv = rec.levels(f0, f0 + RecordRate / 4);
+        for (size_t i = 0; i < lv.size(); ++i)
+            if (lv[i] > SilentLevel)
+                return double(rec.timeOfFrame(f0 + qint64(i)) - written) / 1e6;
+        return std::nan("");
+    };
+    for (int r = 0; r < runs; ++r) {
+        pa_buffer_attr attr;
+        attr.maxlength = attr.prebuf = attr.minreq = quint32(-1);
+        attr.tlength = attr.fragsize = 1024 * 4;
+        int err = 0;
+        pa_simple *pa =
+            pa_simple_new(nullptr, "bench_audio", PA_STREAM_PLAYBACK, nullptr, "floor", &spec, nullptr, &attr, &err);
+        if (pa == nullptr)
+            return fig;
+        Ns t = nowNs();
+        pa_simple_write(pa, tone.data(), tone.size() * sizeof(qint16), &err);
+        pa_simple_drain(pa, &err);
+        fig.freshMs.push_back(heardAfter(t));
+        sleepMs(300); // the stream has run empty
+        t = nowNs();
+        pa_simple_write(pa, tone.data(), tone.size() * sizeof(qint16), &err);
+        pa_simple_drain(pa, &err);
+        fig.drainedMs.push_back(heardAfter(t));
+        pa_simple_free(pa);
+    }
+    return fig;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Printing
 
@@ -988,8 +1057,21 @@ void printFigures(const char *condition, const ClipSet &set, double afterSeconds
     row("CPU s during an announcement (median/max)", dist(c.tally.announceCpu, 3), dist(p.tally.announceCpu, 3));
     row("context switches during an announcement", dist(c.tally.announceSwitches, 0),
         dist(p.tally.announceSwitches, 0));
+    // As heard, and less the silence the clip itself begins with: the latter is when the clip's first
+    // sample comes out, the clock's own delay.
+    const auto less = [](std::vector<double> v, double ms) {
+        for (double &x : v)
+            x -= ms;
+        return v;
+    };
+    const double lead = set.shape.leadMs;
+    row("press to first sound ms, first press of the run", dist(c.tally.firstMs), "-");
     row("press to first sound ms, closed output", dist(c.tally.closedMs), dist(p.tally.closedMs));
     row("press to first sound ms, open output", dist(c.tally.openMs), "-");
+    row("  the same to the clip's first sample, first press", dist(less(c.tally.firstMs, lead)), "-");
+    row("  the same to the clip's first sample, closed", dist(less(c.tally.closedMs, lead)),
+        dist(less(p.tally.closedMs, lead)));
+    row("  the same to the clip's first sample, open", dist(less(c.tally.openMs, lead)), "-");
     row("added silence per join ms (median/max)", dist(c.tally.joinsMs, 2), dist(p.tally.joinsMs, 2));
     const auto over1 = [](const std::vector<double> &v) {
         return QByteArray::number(qsizetype(std::count_if(v.begin(), v.end(), [](double x) { return x > 1.0; })));
@@ -1404,6 +1486,12 @@ int main(int argc, char **argv)
             printFigures(condition, set, o.afterSeconds, c, p);
         }
         stress.stop();
+    }
+    {
+        const FloorFigures f = measureFloor(rec, 5);
+        std::printf("\nThe audio path's floor, libpulse write to first sound ms (median/max): new stream %s, stream "
+                    "run empty %s\n",
+                    dist(f.freshMs).constData(), dist(f.drainedMs).constData());
     }
     const auto [lo, hi] = rec.stampSpreadMs();
     std::printf("\nRecording time stamps stray %.2f .. %.2f ms (1st..99th percentile) from their neighbours.\n", lo,

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -24,29 +25,32 @@ Q_LOGGING_CATEGORY(lcVoice, "nirp.voice", QtWarningMsg)
 
 namespace {
 
-void setAudioHints()
+// Every hint and environment variable SDL's audio reads, set once before anything of SDL runs: SDL's hints
+// have no lock and setenv races with any getenv, and the clip decoder's worker reads both while this
+// thread starts SDL's audio.
+void prepareAudio()
 {
-    // Qt owns the process; SDL must not take SIGINT and SIGTERM.
-    sdl()->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    sdl()->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Nirp");
-    sdl()->SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Talking clock");
-    // SDL's audio thread asks for a real-time policy (directly, or through rtkit), so that a busy machine
-    // cannot starve the small buffer it fills; where neither is allowed it keeps its normal priority.
-    sdl()->SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
-    // The sound server learns what the stream is: a short event sound of the application "nirp". libpulse
-    // reads these when SDL connects; a value the user set already wins.
-    setenv("PULSE_PROP_media.role", "event", 0);
-    setenv("PULSE_PROP_application.icon_name", "nirp", 0);
-    setenv("PULSE_PROP_application.id", "io.github.nirp.Nirp", 0);
-    setenv("PIPEWIRE_PROPS", "{ media.role = Notification application.icon-name = nirp }", 0);
-}
-
-// The role SDL gives the stream it opens, in the words of the backend in use.
-void setStreamRole()
-{
-    const char *driver = sdl()->GetCurrentAudioDriver();
-    const bool pipewire = driver != nullptr && std::strcmp(driver, "pipewire") == 0;
-    sdl()->SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, pipewire ? "Notification" : "event");
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Qt owns the process; SDL must not take SIGINT and SIGTERM.
+        sdl()->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        sdl()->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Nirp");
+        sdl()->SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Talking clock");
+        // SDL's audio thread asks for a real-time policy (directly, or through rtkit), so that a busy machine
+        // cannot starve the small buffer it fills; where neither is allowed it keeps its normal priority.
+        sdl()->SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
+        // The sound server learns what the stream is: a short event sound of the application "nirp". libpulse
+        // reads these when SDL connects; a value the user set already wins.
+        setenv("PULSE_PROP_media.role", "event", 0);
+        setenv("PULSE_PROP_application.icon_name", "nirp", 0);
+        setenv("PULSE_PROP_application.id", "io.github.nirp.Nirp", 0);
+        setenv("PIPEWIRE_PROPS", "{ media.role = Notification application.icon-name = nirp }", 0);
+        // The role in the words of the backend: SDL takes PulseAudio first (PipeWire's server answers it too),
+        // its PipeWire backend only when asked for, or when PulseAudio is not there, and then the PIPEWIRE_PROPS
+        // above name the role.
+        const QByteArray driver = qgetenv("SDL_AUDIODRIVER").toLower();
+        sdl()->SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, driver.startsWith("pipewire") ? "Notification" : "event");
+    });
 }
 
 // SDL asks for a real-time policy for its audio thread only through rtkit on D-Bus; where there is none but
@@ -125,13 +129,12 @@ bool SdlClipDevice::ensureAudio()
         m_sinceFailure.start();
         return false;
     }
-    setAudioHints();
+    prepareAudio();
     if (sdl()->InitSubSystem(SDL_INIT_AUDIO) != 0) {
         qCDebug(lcVoice) << "no sound: SDL's audio did not start:" << sdl()->GetError();
         m_sinceFailure.start();
         return false;
     }
-    setStreamRole();
     qCDebug(lcVoice) << "SDL audio driver" << sdl()->GetCurrentAudioDriver();
     m_sdlAudio = true;
     return true;
@@ -156,6 +159,10 @@ bool SdlClipDevice::ensureOutput()
     want.format = AUDIO_S16SYS;
     want.channels = OutputChannels;
     want.samples = OutputBufferFrames;
+    want.callback = &OutputQueue::fillCallback;
+    want.userdata = &m_queue;
+    m_queue.clear();
+    m_queue.open();
     SDL_AudioSpec have{};
     // Rate and channel count may follow the system (clips are converted to them anyway); the sample format
     // stays 16-bit, and SDL converts if the hardware wants another.
@@ -171,9 +178,11 @@ bool SdlClipDevice::ensureOutput()
     m_sinceFailure.invalidate();
     m_output = id;
     m_format = OutputFormat{have.freq, have.channels, 2};
-    m_started = false;
     ++m_openings;
-    m_raised = false;
+    // Running from the start: with nothing queued SDL's thread waits in the queue, and the sound server gets
+    // nothing before the first clip, not even silence.
+    sdl()->PauseAudioDevice(id, 0);
+    m_raised = raiseAudioThreads();
     qCDebug(lcVoice) << "sound output open:" << have.freq << "Hz," << have.channels << "channels," << have.samples
                      << "frames a buffer";
     return true;
@@ -195,6 +204,8 @@ void SdlClipDevice::releaseOutput()
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(bytesToMs(qint64(OutputBufferFrames) * m_format.frameBytes())));
         }
+        // SDL's audio thread may be waiting in the queue for more sound; it has to be let go to end.
+        m_queue.close();
         sdl()->CloseAudioDevice(m_output);
         m_output = 0;
         qCDebug(lcVoice) << "sound output released";
@@ -216,8 +227,10 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
     finishPrefetch();
     if (clipPaths.isEmpty())
         return;
-    // SDL's hints are not guarded by a lock: every hint is set here, before the worker reads them.
-    ensureAudio();
+    // SDL's hints are not guarded by a lock: every hint is set here, before the worker reads them. The worker
+    // decodes while this thread starts SDL's audio and opens the output.
+    if (sdl() != nullptr)
+        prepareAudio();
     prepareClipDecoding();
     auto format = std::make_shared<std::promise<OutputFormat>>();
     std::vector<std::pair<QString, std::promise<Prepared>>> jobs;
@@ -313,21 +326,11 @@ void SdlClipDevice::play()
 {
     if (!m_open || m_pcm.isEmpty() || !ensureOutput())
         return;
-    const qint64 ahead = sdl()->GetQueuedAudioSize(m_output);
-    if (sdl()->QueueAudio(m_output, m_pcm.constData(), Uint32(m_pcm.size())) == 0) {
-        m_playLengthMs = bytesToMs(ahead + m_pcm.size());
-        m_playing = true;
-    } else {
-        qCDebug(lcVoice) << "SDL did not queue" << fileName() << sdl()->GetError();
-    }
-    // The output starts once it has something to play, and then runs until it is released.
-    if (!m_started) {
-        sdl()->PauseAudioDevice(m_output, 0);
-        m_started = true;
-    }
+    m_playLengthMs = bytesToMs(m_queue.queuedBytes() + m_pcm.size());
+    m_queue.append(std::move(m_pcm));
+    m_playing = true;
     if (!m_raised)
         m_raised = raiseAudioThreads();
-    // The queue holds its own copy.
     m_pcm.clear();
 }
 
@@ -349,7 +352,7 @@ void SdlClipDevice::command(Command c)
     case Command::Stop:
         // Only the clip that still plays is cut; the tail of one that reads as ended plays out.
         if (Mode() == ModePlaying)
-            sdl()->ClearQueuedAudio(m_output);
+            m_queue.clear();
         m_playing = false;
         break;
     case Command::Close:
@@ -392,5 +395,5 @@ qint64 SdlClipDevice::queuedBytes() const
     // A device that stopped (unplugged, server gone) will play nothing more of its queue.
     if (m_output == 0 || sdl()->GetAudioDeviceStatus(m_output) != SDL_AUDIO_PLAYING)
         return 0;
-    return qint64(sdl()->GetQueuedAudioSize(m_output));
+    return m_queue.queuedBytes();
 }

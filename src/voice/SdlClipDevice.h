@@ -2,6 +2,7 @@
 
 #include "ClipDecoder.h"
 #include "ClipDevice.h"
+#include "OutputQueue.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -20,16 +21,17 @@ Q_DECLARE_LOGGING_CATEGORY(lcVoice)
 // The clip device over SDL2 audio (SDL's own environment picks the driver: SDL_AUDIODRIVER, e.g. pulseaudio,
 // pipewire, alsa, or dummy and disk in tests).
 //
-// The system output is opened for an announcement and closed again IdleReleaseMs after its last clip,
-// because an open SDL output streams silence and wakes the process hundreds of times a second.
+// The system output is opened for an announcement and closed again IdleReleaseMs after its last clip.
 // Announcements that follow sooner (the ringing alarm's repeats, a continuous voice test) find it still open.
+// While it is open with nothing to play, SDL's audio thread waits in the output queue (OutputQueue.h): it
+// wakes nobody, and the next clip starts as soon as it is queued, not behind silence queued ahead of it.
 // SDL's audio subsystem is started with the output and stopped with it: SDL 2.26's PulseAudio backend runs a
 // thread for device changes as long as its audio is up, and that thread reads through a null pointer when a
 // request of its own to the server fails (a server that does not answer for 30 s, for one). A quiet clock
 // has no such thread.
 //
 // Every clip is decoded by the clip decoder (ClipDecoder.h), converted to the output's format and appended to
-// the output's queue, so consecutive clips join without a gap and can never overlap. prefetch() opens the
+// the output queue, so consecutive clips join without a gap and can never overlap. prefetch() opens the
 // output and decodes and converts the announcement's clips ahead, on a worker thread, while the caller goes
 // on; OPEN then takes the prepared clip (waiting for it if need be) or, for a clip nobody announced, prepares
 // it there and then. A clip reads as playing (526) until no more than TailFrames of it are left in the queue:
@@ -55,11 +57,10 @@ public:
 
     static constexpr int OutputRate = 48000;
     static constexpr int OutputChannels = 2;
-    // Frames per device buffer (about 21 ms): what a sound server is asked to buffer, so what an open output
-    // adds to the first sound. SDL's audio thread is given a real-time priority where the system allows it.
-    // Measured on a PulseAudio null sink under full CPU load: 256 and 512 frames ran dry several times a
-    // second (the sound server itself was late), 1024 frames twice in 36 s, at some 25 ms more to the first
-    // sound.
+    // Frames per device buffer (about 21 ms): what a sound server is asked to buffer. It adds nothing to the
+    // first sound (the server's buffer is empty when a clip comes), only to a STOP. SDL's audio thread is
+    // given a real-time priority where the system allows it. Measured on a PulseAudio null sink under full
+    // CPU load: 256 and 512 frames ran dry several times a second (the sound server itself was late).
     static constexpr int OutputBufferFrames = 1024;
     // A clip reads as ended while this much of it (about 21 ms, one buffer) is still queued: time for the
     // caller's next clip to be queued behind it before SDL takes its next buffer.
@@ -120,8 +121,7 @@ private:
 
     std::uint32_t m_output = 0;
     bool m_sdlAudio = false;
-    bool m_started = false; // the output has been unpaused since it opened
-    bool m_raised = false;  // SDL's audio thread of this output has been found (and given its priority)
+    bool m_raised = false; // SDL's audio thread of this output has been found (and given its priority)
     int m_openings = 0;
     QElapsedTimer m_sinceFailure;
     OutputFormat m_format;
@@ -130,6 +130,7 @@ private:
     QList<Ahead> m_ahead;
     std::future<void> m_worker;
 
+    OutputQueue m_queue;
     bool m_open = false;
     QByteArray m_pcm;
     bool m_playing = false;

@@ -45,9 +45,6 @@ const Loaded &loaded()
         need("SDL_CloseAudioDevice", a.CloseAudioDevice);
         need("SDL_PauseAudioDevice", a.PauseAudioDevice);
         need("SDL_GetAudioDeviceStatus", a.GetAudioDeviceStatus);
-        need("SDL_QueueAudio", a.QueueAudio);
-        need("SDL_GetQueuedAudioSize", a.GetQueuedAudioSize);
-        need("SDL_ClearQueuedAudio", a.ClearQueuedAudio);
         need("SDL_RWFromConstMem", a.RWFromConstMem);
         need("SDL_LoadWAV_RW", a.LoadWAV_RW);
         need("SDL_FreeWAV", a.FreeWAV);

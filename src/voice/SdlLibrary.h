@@ -20,9 +20,6 @@ struct SdlLibrary
     decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
     decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
     decltype(&::SDL_GetAudioDeviceStatus) GetAudioDeviceStatus;
-    decltype(&::SDL_QueueAudio) QueueAudio;
-    decltype(&::SDL_GetQueuedAudioSize) GetQueuedAudioSize;
-    decltype(&::SDL_ClearQueuedAudio) ClearQueuedAudio;
     decltype(&::SDL_RWFromConstMem) RWFromConstMem;
     decltype(&::SDL_LoadWAV_RW) LoadWAV_RW;
     decltype(&::SDL_FreeWAV) FreeWAV;

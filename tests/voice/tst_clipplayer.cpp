@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -189,6 +190,7 @@ private Q_SLOTS:
     void formatsFollowEachOther();
     void noEventsDuringTheWait();
     void outputOutlivesTheClip();
+    void openOutputWaitsInSilence();
     void dummyDriverKeepsTime();
     void noSoundDevice();
     void commandsFromText_data();
@@ -457,6 +459,33 @@ void TestClipPlayer::outputOutlivesTheClip()
     QVERIFY(out.device->audioStarted());
     QVERIFY(out.device->outputOpen());
     QCOMPARE(toneSequence(out.read(), {440, 660}), QList<double>{660});
+}
+
+void TestClipPlayer::openOutputWaitsInSilence()
+{
+    // Between two announcements the open output hands the driver nothing: the disk driver's file stops
+    // growing, and the second tone follows the first with no more silence than the first clip's own last
+    // buffer, however long the wait between them.
+    DiskOutput out;
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 60}));
+    const QString b = out.clip(u"b.wav"_s, toneWav({660, 60}));
+    const QString rawPath = out.dir() + u"/out.raw"_s;
+    PlayWav(*out.device, a);
+    QTest::qWait(150); // the tail and the padded last buffer reach the driver
+    const qint64 before = QFileInfo(rawPath).size();
+    QTest::qWait(400);
+    const qint64 waited = QFileInfo(rawPath).size() - before;
+    const SdlClipDevice::OutputFormat fmt = out.device->outputFormat();
+    const qint64 buffer = qint64(SdlClipDevice::OutputBufferFrames) * fmt.frameBytes();
+    QVERIFY2(waited <= buffer, qPrintable(u"%1 bytes written while waiting"_s.arg(waited)));
+    QVERIFY(out.device->outputOpen());
+    PlayWav(*out.device, b);
+    const Recording r = out.read();
+    QCOMPARE(toneSequence(r, {440, 660}), (QList<double>{440, 660}));
+    const auto spans = soundSpans(r.mono);
+    QVERIFY(spans.size() >= 2);
+    const qsizetype gap = spans.back().first - spans.front().second;
+    QVERIFY2(gap <= 2 * SdlClipDevice::OutputBufferFrames, qPrintable(u"%1 frames of silence"_s.arg(gap)));
 }
 
 void TestClipPlayer::dummyDriverKeepsTime()

@@ -1,0 +1,70 @@
+#include "OutputQueue.h"
+
+#include <algorithm>
+#include <cstring>
+
+void OutputQueue::append(QByteArray pcm)
+{
+    if (pcm.isEmpty())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_queued += pcm.size();
+        m_chunks.push_back(std::move(pcm));
+    }
+    m_wake.notify_all();
+}
+
+void OutputQueue::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_chunks.clear();
+    m_frontUsed = 0;
+    m_queued = 0;
+}
+
+std::int64_t OutputQueue::queuedBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queued;
+}
+
+void OutputQueue::close()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_wake.notify_all();
+}
+
+void OutputQueue::open()
+{
+    std::lock_guard lock(m_mutex);
+    m_closed = false;
+}
+
+void OutputQueue::fill(std::uint8_t *out, int len)
+{
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_queued > 0 || m_closed; });
+    std::int64_t done = 0;
+    while (done < len && !m_chunks.empty()) {
+        const QByteArray &front = m_chunks.front();
+        const std::int64_t n = std::min<std::int64_t>(len - done, front.size() - m_frontUsed);
+        std::memcpy(out + done, front.constData() + m_frontUsed, size_t(n));
+        done += n;
+        m_frontUsed += n;
+        m_queued -= n;
+        if (m_frontUsed == front.size()) {
+            m_chunks.pop_front();
+            m_frontUsed = 0;
+        }
+    }
+    std::memset(out + done, 0, size_t(len - done));
+}
+
+void OutputQueue::fillCallback(void *self, std::uint8_t *out, int len)
+{
+    static_cast<OutputQueue *>(self)->fill(out, len);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+// The sound that waits for the output, in the output's own sample format, filled into the output's buffers
+// by its audio thread (fill()) and appended to by the clip device (append()).
+//
+// When nothing is queued, fill() does not hand out silence but waits until something is appended or the
+// output closes. An open output therefore costs nothing between announcements (its thread sleeps), and the
+// sound server, whose buffer runs empty meanwhile, plays the next sound as soon as it comes instead of behind
+// a buffer of silence queued ahead of it. Within an announcement the next clip is queued before the last one
+// has left the queue, so fill() never waits there.
+class OutputQueue
+{
+public:
+    // Appends bytes of sound; wakes a fill() that waits.
+    void append(QByteArray pcm);
+    // Drops everything queued.
+    void clear();
+    // Bytes queued and not yet handed to the output.
+    std::int64_t queuedBytes() const;
+    // From now on fill() never waits, and one that waits returns silence: the output is about to close and
+    // its thread must be free to end. open() undoes it for the next output.
+    void close();
+    void open();
+
+    // Fills `out` with up to `len` queued bytes, the rest with silence (zero, signed samples); waits first
+    // while nothing is queued and the queue is open. Called on the output's audio thread.
+    void fill(std::uint8_t *out, int len);
+    // The same as a C callback for SDL, `self` being the queue.
+    static void fillCallback(void *self, std::uint8_t *out, int len);
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<QByteArray> m_chunks;
+    std::int64_t m_frontUsed = 0; // bytes of the front chunk already handed out
+    std::int64_t m_queued = 0;
+    bool m_closed = false;
+};

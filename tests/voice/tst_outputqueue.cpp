@@ -1,0 +1,113 @@
+#include "OutputQueue.h"
+
+#include <QTest>
+
+#include <chrono>
+#include <future>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray bytes(int n, char value)
+{
+    return QByteArray(n, value);
+}
+
+// What fill() hands out for a request of `len` bytes.
+QByteArray filled(OutputQueue &q, int len)
+{
+    std::vector<std::uint8_t> out(size_t(len), 0xAA);
+    q.fill(out.data(), len);
+    return QByteArray(reinterpret_cast<const char *>(out.data()), len);
+}
+
+} // namespace
+
+class TestOutputQueue : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fillsInOrder_data();
+    void fillsInOrder();
+    void waitsForSound();
+    void closeLetsAWaitingFillGo();
+    void clearDropsEverything();
+};
+
+void TestOutputQueue::fillsInOrder_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QList<int>>("requests");
+    QTest::addColumn<QList<QByteArray>>("expected");
+
+    QTest::newRow("one chunk, exact") << QList<QByteArray>{"abcd"} << QList<int>{4} << QList<QByteArray>{"abcd"};
+    QTest::newRow("across chunks") << QList<QByteArray>{"ab", "cd", "ef"} << QList<int>{3, 3}
+                                   << QList<QByteArray>{"abc", "def"};
+    QTest::newRow("last buffer padded with silence")
+        << QList<QByteArray>{"abc"} << QList<int>{5} << QList<QByteArray>{QByteArray("abc") + bytes(2, 0)};
+    QTest::newRow("empty chunks ignored")
+        << QList<QByteArray>{"", "ab", ""} << QList<int>{2} << QList<QByteArray>{"ab"};
+}
+
+void TestOutputQueue::fillsInOrder()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QList<int>, requests);
+    QFETCH(QList<QByteArray>, expected);
+    OutputQueue q;
+    std::int64_t total = 0;
+    for (const QByteArray &c : chunks) {
+        q.append(c);
+        total += c.size();
+    }
+    QCOMPARE(q.queuedBytes(), total);
+    for (qsizetype i = 0; i < requests.size(); ++i)
+        QCOMPARE(filled(q, requests[i]), expected[i]);
+    QCOMPARE(q.queuedBytes(), 0);
+}
+
+void TestOutputQueue::waitsForSound()
+{
+    // With nothing queued the output's thread sleeps in fill() instead of taking silence, until sound comes.
+    OutputQueue q;
+    auto got = std::async(std::launch::async, [&] { return filled(q, 4); });
+    QCOMPARE(got.wait_for(100ms), std::future_status::timeout);
+    q.append("wxyz");
+    QCOMPARE(got.get(), QByteArray("wxyz"));
+}
+
+void TestOutputQueue::closeLetsAWaitingFillGo()
+{
+    OutputQueue q;
+    auto got = std::async(std::launch::async, [&] { return filled(q, 4); });
+    QCOMPARE(got.wait_for(50ms), std::future_status::timeout);
+    q.close();
+    QCOMPARE(got.get(), bytes(4, 0));
+    // Closed, it never waits; what is still queued is handed out.
+    QCOMPARE(filled(q, 2), bytes(2, 0));
+    q.append("ab");
+    QCOMPARE(filled(q, 2), QByteArray("ab"));
+    // Opened again, it waits again.
+    q.open();
+    auto again = std::async(std::launch::async, [&] { return filled(q, 2); });
+    QCOMPARE(again.wait_for(50ms), std::future_status::timeout);
+    q.append("cd");
+    QCOMPARE(again.get(), QByteArray("cd"));
+}
+
+void TestOutputQueue::clearDropsEverything()
+{
+    OutputQueue q;
+    q.append("abcd");
+    QCOMPARE(filled(q, 1), QByteArray("a")); // the front chunk partly handed out
+    q.append("ef");
+    q.clear();
+    QCOMPARE(q.queuedBytes(), 0);
+    q.append("gh");
+    QCOMPARE(filled(q, 2), QByteArray("gh"));
+}
+
+QTEST_GUILESS_MAIN(TestOutputQueue)
+#include "tst_outputqueue.moc"
