@@ -42,5 +42,6 @@ int main(int argc, char *argv[])
     running = &window;
     window.Form_Load();
     window.show();
+    device.loadLibraryAhead();
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -260,7 +261,10 @@ DecodeResult decodeClipFile(const QString &hostPath)
     return decodeClipBytes(bytes);
 }
 
-PcmResult convertClip(const DecodedClip &clip, int rate, int channels)
+namespace {
+
+// Converts frames [first, first + count) of the clip.
+PcmResult convertFrames(const DecodedClip &clip, qint64 first, qint64 count, int rate, int channels)
 {
     PcmResult out;
     out.rate = rate;
@@ -286,19 +290,21 @@ PcmResult convertClip(const DecodedClip &clip, int rate, int channels)
         out.message = QString::fromUtf8(sdl()->GetError());
         return out;
     }
-    const qint64 need = qint64(clip.bytes) * qMax(1, cvt.len_mult);
+    const qint64 frameBytes = clip.frameBytes();
+    const qint64 inBytes = count * frameBytes;
+    const qint64 need = inBytes * qMax(1, cvt.len_mult);
     if (need > MaxPcmBytes) {
         out.error = ClipError::TooLarge;
         out.message = u"converting needs %1 bytes, more than %2"_s.arg(need).arg(MaxPcmBytes);
         return out;
     }
     out.pcm.resize(qsizetype(need));
-    std::memcpy(out.pcm.data(), clip.samples.get(), clip.bytes);
+    std::memcpy(out.pcm.data(), clip.samples.get() + first * frameBytes, size_t(inBytes));
     if (built == 0) {
-        out.pcm.truncate(qsizetype(clip.bytes));
+        out.pcm.truncate(qsizetype(inBytes));
     } else {
         cvt.buf = reinterpret_cast<Uint8 *>(out.pcm.data());
-        cvt.len = int(clip.bytes);
+        cvt.len = int(inBytes);
         if (sdl()->ConvertAudio(&cvt) != 0) {
             out.error = ClipError::SdlRefused;
             out.message = QString::fromUtf8(sdl()->GetError());
@@ -309,5 +315,43 @@ PcmResult convertClip(const DecodedClip &clip, int rate, int channels)
     }
     const qsizetype frame = 2 * channels;
     out.pcm.truncate(out.pcm.size() / frame * frame);
+    return out;
+}
+
+} // namespace
+
+PcmResult convertClip(const DecodedClip &clip, int rate, int channels)
+{
+    return convertFrames(clip, 0, clip.frames(), rate, channels);
+}
+
+qint64 clipPartStep(const DecodedClip &clip, int rate)
+{
+    if (clip.rate <= 0 || rate <= 0)
+        return 1;
+    return clip.rate / std::gcd(clip.rate, rate);
+}
+
+PcmResult convertClipPart(const DecodedClip &clip, int rate, int channels, qint64 from, qint64 to)
+{
+    const qint64 frames = clip.frames();
+    const qint64 step = clipPartStep(clip, rate);
+    const qint64 outStep = rate > 0 && clip.rate > 0 ? rate / std::gcd(clip.rate, rate) : 1;
+    from = qBound<qint64>(0, from / step * step, frames);
+    to = to >= frames ? frames : qBound<qint64>(from, to / step * step, frames);
+    // Enough of the neighbours that SDL's resampler sees the same samples around the part as over the whole
+    // clip (its filter reaches a few frames either way); a whole number of steps, so the output frames fall
+    // where they fall in the whole clip's conversion.
+    const qint64 margin = (PartMarginFrames + step - 1) / step * step;
+    const qint64 start = qMax<qint64>(0, from - margin);
+    const qint64 end = to == frames ? frames : qMin(frames, to + margin);
+    PcmResult out = convertFrames(clip, start, end - start, rate, channels);
+    if (!out.ok())
+        return out;
+    const qsizetype frameBytes = 2 * channels;
+    const qsizetype skip = qsizetype((from - start) / step * outStep) * frameBytes;
+    out.pcm.remove(0, qMin(skip, out.pcm.size()));
+    if (to != frames)
+        out.pcm.truncate(qMin(out.pcm.size(), qsizetype((to - from) / step * outStep) * frameBytes));
     return out;
 }

@@ -103,3 +103,11 @@ DecodeResult decodeClipBytes(QByteArrayView bytes);
 void prepareClipDecoding();
 // Converts a decoded clip; an empty clip gives an empty, successful result.
 PcmResult convertClip(const DecodedClip &clip, int rate, int channels);
+// Converts frames [from, to) of a clip as convertClip() converts them within the whole, so that the parts of
+// a clip converted one after the other and joined are its whole conversion: the start of a long clip can
+// play while the rest is converted. `from` and `to` are rounded down to a multiple of clipPartStep() (the
+// frames one whole number of output frames spans); a `to` at or past the end takes the rest of the clip.
+PcmResult convertClipPart(const DecodedClip &clip, int rate, int channels, qint64 from, qint64 to);
+qint64 clipPartStep(const DecodedClip &clip, int rate);
+// Frames of context either side of a part, at least (SDL's resampling filter reaches about ten).
+inline constexpr qint64 PartMarginFrames = 256;

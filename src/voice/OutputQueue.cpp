@@ -3,22 +3,35 @@
 #include <algorithm>
 #include <cstring>
 
+OutputQueue::OutputQueue()
+{
+    m_spent.reserve(SpentRoom);
+}
+
 void OutputQueue::append(QByteArray pcm)
 {
-    if (pcm.isEmpty())
-        return;
-    {
-        std::lock_guard lock(m_mutex);
-        m_queued += pcm.size();
-        m_chunks.push_back(std::move(pcm));
+    // Room made here, so that the output's thread finds it when it hands back what it used up.
+    std::vector<QByteArray> spent;
+    spent.reserve(SpentRoom);
+    if (!pcm.isEmpty()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queued += pcm.size();
+            m_chunks.push_back(std::move(pcm));
+            spent.swap(m_spent);
+        }
+        m_wake.notify_all();
     }
-    m_wake.notify_all();
 }
 
 void OutputQueue::clear()
 {
+    std::vector<QByteArray> spent;
+    spent.reserve(SpentRoom);
+    std::deque<QByteArray> dropped;
     std::lock_guard lock(m_mutex);
-    m_chunks.clear();
+    dropped.swap(m_chunks);
+    spent.swap(m_spent);
     m_frontUsed = 0;
     m_queued = 0;
 }
@@ -57,6 +70,7 @@ void OutputQueue::fill(std::uint8_t *out, int len)
         m_frontUsed += n;
         m_queued -= n;
         if (m_frontUsed == front.size()) {
+            m_spent.push_back(std::move(m_chunks.front()));
             m_chunks.pop_front();
             m_frontUsed = 0;
         }

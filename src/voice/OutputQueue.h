@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 // The sound that waits for the output, in the output's own sample format, filled into the output's buffers
 // by its audio thread (fill()) and appended to by the clip device (append()).
@@ -18,6 +19,8 @@
 class OutputQueue
 {
 public:
+    OutputQueue();
+
     // Appends bytes of sound; wakes a fill() that waits.
     void append(QByteArray pcm);
     // Drops everything queued.
@@ -39,6 +42,10 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<QByteArray> m_chunks;
+    // Chunks the output has used up, freed by the caller's thread (append(), clear()) rather than by the
+    // output's, which must not wait for the memory system.
+    std::vector<QByteArray> m_spent;
+    static constexpr size_t SpentRoom = 64;
     std::int64_t m_frontUsed = 0; // bytes of the front chunk already handed out
     std::int64_t m_queued = 0;
     bool m_closed = false;

@@ -105,6 +105,16 @@ SdlClipDevice::~SdlClipDevice()
     finishPrefetch();
     releaseOutput();
     stopAudio();
+    if (m_loader.valid())
+        m_loader.wait();
+}
+
+void SdlClipDevice::loadLibraryAhead(int delayMs)
+{
+    QTimer::singleShot(delayMs, this, [this] {
+        if (!m_loader.valid())
+            m_loader = std::async(std::launch::async, [] { sdl(); });
+    });
 }
 
 void SdlClipDevice::stopAudio()
@@ -207,6 +217,7 @@ void SdlClipDevice::releaseOutput()
         // SDL's audio thread may be waiting in the queue for more sound; it has to be let go to end.
         m_queue.close();
         sdl()->CloseAudioDevice(m_output);
+        m_queue.clear();
         m_output = 0;
         qCDebug(lcVoice) << "sound output released";
     }
@@ -233,41 +244,71 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
         prepareAudio();
     prepareClipDecoding();
     auto format = std::make_shared<std::promise<OutputFormat>>();
-    std::vector<std::pair<QString, std::promise<Prepared>>> jobs;
+    struct Job
+    {
+        QString path;
+        std::promise<Prepared> clip, rest;
+    };
+    std::vector<Job> jobs;
     for (const QString &path : clipPaths) {
-        std::promise<Prepared> promise;
-        m_ahead.append(Ahead{path, promise.get_future().share()});
-        jobs.emplace_back(path, std::move(promise));
+        Job job{path, {}, {}};
+        m_ahead.append(Ahead{path, job.clip.get_future().share(), job.rest.get_future().share()});
+        jobs.push_back(std::move(job));
     }
     // Decoding needs no output; converting waits for the output's format, which this thread finds out while
     // the worker decodes.
     m_worker = std::async(std::launch::async, [jobs = std::move(jobs), formatKnown = format->get_future()]() mutable {
         std::optional<OutputFormat> output;
-        for (auto &[path, promise] : jobs) {
-            const DecodeResult decoded = decodeClipFile(resolveClipFile(path));
+        bool first = true;
+        for (Job &job : jobs) {
+            const bool firstClip = std::exchange(first, false);
+            // The clip, and then its rest: nothing unless the clip is cut in two below.
+            // A promise is let go once it is kept, so that a clip's sound belongs to the caller alone once
+            // taken, and is freed as soon as it has played rather than with this worker.
+            const auto keep = [](std::promise<Prepared> &promise, Prepared value) {
+                promise.set_value(std::move(value));
+                promise = {};
+            };
+            const auto done = [&](Prepared clip) {
+                keep(job.clip, std::move(clip));
+                keep(job.rest, Prepared{});
+            };
+            const DecodeResult decoded = decodeClipFile(resolveClipFile(job.path));
             if (!decoded.ok()) {
-                promise.set_value(refused(decoded.error, decoded.message));
+                done(refused(decoded.error, decoded.message));
                 continue;
             }
             if (decoded.clip.empty()) {
-                promise.set_value(Prepared{});
+                done(Prepared{});
                 continue;
             }
             if (!output)
                 output = formatKnown.get();
             if (output->rate == 0) {
-                promise.set_value(refused(ClipError::SdlRefused, u"no sound output"_s));
+                done(refused(ClipError::SdlRefused, u"no sound output"_s));
                 continue;
             }
-            PcmResult pcm = convertClip(decoded.clip, output->rate, output->channels);
-            if (!pcm.ok()) {
-                promise.set_value(refused(pcm.error, pcm.message));
-                continue;
+            const auto prepared = [&](PcmResult pcm) {
+                if (!pcm.ok())
+                    return refused(pcm.error, pcm.message);
+                Prepared p;
+                p.pcm = std::move(pcm.pcm);
+                p.format = *output;
+                return p;
+            };
+            // The first clip's start is ready to queue before all of it is converted.
+            const qint64 cut = qint64(decoded.clip.rate) * FirstPartMs / 1000;
+            if (firstClip && decoded.clip.frames() > 2 * cut) {
+                Prepared start = prepared(convertClipPart(decoded.clip, output->rate, output->channels, 0, cut));
+                if (start.error == ClipError::None) {
+                    start.more = true;
+                    keep(job.clip, std::move(start));
+                    keep(job.rest, prepared(convertClipPart(decoded.clip, output->rate, output->channels, cut,
+                                                            decoded.clip.frames())));
+                    continue;
+                }
             }
-            Prepared p;
-            p.pcm = std::move(pcm.pcm);
-            p.format = *output;
-            promise.set_value(std::move(p));
+            done(prepared(convertClip(decoded.clip, output->rate, output->channels)));
         }
     });
     format->set_value(ensureOutput() ? m_format : OutputFormat{});
@@ -296,6 +337,7 @@ void SdlClipDevice::openClip()
     m_idle.stop();
     m_playing = false;
     m_pcm.clear();
+    m_rest = {};
     m_open = false;
     const QString path = fileName();
 
@@ -306,9 +348,13 @@ void SdlClipDevice::openClip()
     if (at < m_ahead.size()) {
         // Clips announced ahead but skipped by the caller are dropped with the ones before.
         clip = m_ahead.at(at).clip.get();
+        if (clip.more)
+            m_rest = m_ahead.at(at).rest;
         m_ahead.remove(0, at + 1);
-        if (!clip.pcm.isEmpty() && !(ensureOutput() && clip.format == m_format))
+        if (!clip.pcm.isEmpty() && !(ensureOutput() && clip.format == m_format)) {
+            m_rest = {};
             clip = prepareNow(path); // the output went away or came back in another format meanwhile
+        }
     } else {
         clip = prepareNow(path);
     }
@@ -326,8 +372,20 @@ void SdlClipDevice::play()
 {
     if (!m_open || m_pcm.isEmpty() || !ensureOutput())
         return;
-    m_playLengthMs = bytesToMs(m_queue.queuedBytes() + m_pcm.size());
+    const qint64 ahead = m_queue.queuedBytes();
+    qint64 bytes = m_pcm.size();
     m_queue.append(std::move(m_pcm));
+    if (m_rest.valid()) {
+        // The start plays already; the rest is converted by the time it is done.
+        Prepared rest = m_rest.get();
+        m_rest = {};
+        if (rest.error != ClipError::None)
+            qCDebug(lcVoice).noquote() << "the rest of" << fileName() << "cannot play -"
+                                       << clipErrorName(rest.error) + u": "_s + rest.message;
+        bytes += rest.pcm.size();
+        m_queue.append(std::move(rest.pcm));
+    }
+    m_playLengthMs = bytesToMs(ahead + bytes);
     m_playing = true;
     if (!m_raised)
         m_raised = raiseAudioThreads();
@@ -359,6 +417,7 @@ void SdlClipDevice::command(Command c)
         m_playing = false;
         m_open = false;
         m_pcm.clear();
+        m_rest = {};
         if (m_output != 0)
             m_idle.start();
         break;

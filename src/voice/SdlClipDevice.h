@@ -65,6 +65,9 @@ public:
     // A clip reads as ended while this much of it (about 21 ms, one buffer) is still queued: time for the
     // caller's next clip to be queued behind it before SDL takes its next buffer.
     static constexpr int TailFrames = 1024;
+    // The first clip of an announcement that is longer than twice this is converted in two parts: its start
+    // is queued while the rest is converted.
+    static constexpr int FirstPartMs = 100;
     // The output stays open this long after the last clip.
     static constexpr int IdleReleaseMs = 1500;
     // After a failed attempt to open the output, wait this long before trying again.
@@ -79,6 +82,11 @@ public:
     qint64 clipLengthMs() const override;
     qint64 remainingMs() const override;
     void prefetch(const QStringList &clipPaths) override;
+
+    // Loads SDL2 on a worker thread `delayMs` from now (once the window is up), so that the first announcement
+    // does not wait for the library and the thirty it brings; nothing of SDL runs before that announcement.
+    void loadLibraryAhead(int delayMs = LoadAheadMs);
+    static constexpr int LoadAheadMs = 300;
 
     // Whether the system output is open now, and its format (all zero while it is not).
     bool outputOpen() const { return m_output != 0; }
@@ -99,6 +107,7 @@ public:
         QString message;
         QByteArray pcm;
         OutputFormat format;
+        bool more = false; // pcm is the clip's start; the rest follows (Ahead::rest)
     };
 
 private:
@@ -106,6 +115,7 @@ private:
     {
         QString path;
         std::shared_future<Prepared> clip;
+        std::shared_future<Prepared> rest;
     };
 
     bool ensureAudio();
@@ -129,10 +139,12 @@ private:
     // The announcement's clips being prepared on the worker, in order; OPEN takes them from the front.
     QList<Ahead> m_ahead;
     std::future<void> m_worker;
+    std::future<void> m_loader;
 
     OutputQueue m_queue;
     bool m_open = false;
     QByteArray m_pcm;
+    std::shared_future<Prepared> m_rest; // the rest of the open clip, when m_pcm is only its start
     bool m_playing = false;
     qint64 m_playLengthMs = 0;
     QTimer m_idle;

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void filesThatAreNoClips_data();
     void filesThatAreNoClips();
     void convertsToTheOutput();
+    void partsJoinToTheWhole_data();
+    void partsJoinToTheWhole();
     void fuzzEntryOnSeedsAndMutations();
 };
 
@@ -219,6 +221,55 @@ void TestClipDecoder::convertsToTheOutput()
     }
     const DecodeResult r = decodeClipBytes(seed(u"s16-mono-44k"_s));
     QCOMPARE(clipErrorName(convertClip(r.clip, 48000, 0).error), clipErrorName(ClipError::UnsupportedFormat));
+}
+
+void TestClipDecoder::partsJoinToTheWhole_data()
+{
+    QTest::addColumn<Tone>("tone");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QList<int>>("cutsMs"); // where the clip is cut into parts
+    QTest::newRow("96 kHz 24-bit stereo to 48 kHz")
+        << Tone{440, 3000, 96000, 2, Enc::S24} << 48000 << 2 << QList<int>{100};
+    QTest::newRow("22.05 kHz mono to 48 kHz stereo")
+        << Tone{440, 400, 22050, 1, Enc::S16} << 48000 << 2 << QList<int>{50, 120};
+    QTest::newRow("44.1 kHz to 48 kHz, odd step")
+        << Tone{1000, 300, 44100, 2, Enc::S16} << 48000 << 2 << QList<int>{100};
+    QTest::newRow("8 kHz mu-law to 44.1 kHz mono")
+        << Tone{300, 300, 8000, 1, Enc::MuLaw} << 44100 << 1 << QList<int>{100};
+    QTest::newRow("no resampling, f32 to s16") << Tone{440, 300, 48000, 2, Enc::F32} << 48000 << 2 << QList<int>{100};
+    QTest::newRow("cut past the end") << Tone{440, 100, 96000, 2, Enc::S24} << 48000 << 2 << QList<int>{500};
+}
+
+void TestClipDecoder::partsJoinToTheWhole()
+{
+    // The first part of a long clip plays while the rest is converted; joined, the parts must be the whole
+    // clip's conversion: no frame lost or doubled, no click where they meet.
+    QFETCH(Tone, tone);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(QList<int>, cutsMs);
+    const DecodeResult r = decodeClipBytes(toneWav(tone));
+    QVERIFY(r.ok());
+    const PcmResult whole = convertClip(r.clip, rate, channels);
+    QVERIFY(whole.ok());
+    QByteArray joined;
+    qint64 from = 0;
+    cutsMs.append(1 << 30);
+    for (int ms : cutsMs) {
+        const qint64 to = qint64(ms) * tone.rate / 1000;
+        const PcmResult part = convertClipPart(r.clip, rate, channels, from, to);
+        QVERIFY2(part.ok(), qPrintable(part.message));
+        joined += part.pcm;
+        from = qMin(r.clip.frames(), to / clipPartStep(r.clip, rate) * clipPartStep(r.clip, rate));
+    }
+    QCOMPARE(joined.size(), whole.pcm.size());
+    const auto *a = reinterpret_cast<const qint16 *>(whole.pcm.constData());
+    const auto *b = reinterpret_cast<const qint16 *>(joined.constData());
+    int worst = 0;
+    for (qsizetype i = 0; i < whole.pcm.size() / 2; ++i)
+        worst = qMax(worst, std::abs(int(a[i]) - int(b[i])));
+    QVERIFY2(worst <= 2, qPrintable(u"samples differ by up to %1"_s.arg(worst)));
 }
 
 void TestClipDecoder::fuzzEntryOnSeedsAndMutations()

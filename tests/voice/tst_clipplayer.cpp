@@ -196,6 +196,8 @@ private Q_SLOTS:
     void commandsFromText_data();
     void commandsFromText();
     void prefetchedClipsPlayAsAsked();
+    void longFirstClipPlaysWhole_data();
+    void longFirstClipPlaysWhole();
     void announcementsShareTheOutput();
     void skippedClipsAreLogged();
 };
@@ -569,6 +571,34 @@ void TestClipPlayer::prefetchedClipsPlayAsAsked()
     PlayWav(device, a);
     QCOMPARE(device.outputOpenings(), 1);
     QCOMPARE(toneSequence(out.read(), {440, 660, 880}), (QList<double>{440, 880, 660, 440}));
+}
+
+void TestClipPlayer::longFirstClipPlaysWhole_data()
+{
+    QTest::addColumn<Tone>("first");
+    QTest::newRow("96 kHz 24-bit stereo") << Tone{440, 700, 96000, 2, Enc::S24};
+    QTest::newRow("22.05 kHz mono") << Tone{440, 700, 22050, 1, Enc::S16};
+    QTest::newRow("just too short to be cut") << Tone{440, 2 * SdlClipDevice::FirstPartMs, 44100, 1, Enc::S16};
+}
+
+void TestClipPlayer::longFirstClipPlaysWhole()
+{
+    // An announcement's long first clip starts playing before all of it is converted; the rest follows
+    // without a gap, and the next clip after it.
+    QFETCH(Tone, first);
+    DiskOutput out;
+    const QString a = out.clip(u"a.wav"_s, toneWav(first));
+    const QString b = out.clip(u"b.wav"_s, toneWav({660, 100}));
+    out.device->prefetch({a, b});
+    PlayWav(*out.device, a);
+    PlayWav(*out.device, b);
+    const Recording r = out.read();
+    QCOMPARE(toneSequence(r, {440, 660}), (QList<double>{440, 660}));
+    const auto spans = soundSpans(r.mono);
+    QVERIFY(!spans.isEmpty());
+    // Both tones are one stretch of sound as long as the two clips: nothing lost, doubled or gapped.
+    const double heardMs = 1000.0 * double(spans.front().second - spans.front().first) / r.rate;
+    QVERIFY2(std::abs(heardMs - (first.ms + 100)) < 3, qPrintable(u"sound heard for %1 ms"_s.arg(heardMs)));
 }
 
 void TestClipPlayer::announcementsShareTheOutput()
