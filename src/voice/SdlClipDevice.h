@@ -67,7 +67,7 @@ public:
     static constexpr int TailFrames = 1024;
     // The first clip of an announcement that is longer than twice this is converted in two parts: its start
     // is queued while the rest is converted.
-    static constexpr int FirstPartMs = 100;
+    static constexpr int FirstPartMs = 250;
     // The output stays open this long after the last clip.
     static constexpr int IdleReleaseMs = 1500;
     // After a failed attempt to open the output, wait this long before trying again.

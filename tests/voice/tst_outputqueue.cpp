@@ -23,6 +23,17 @@ QByteArray filled(OutputQueue &q, int len)
     return QByteArray(reinterpret_cast<const char *>(out.data()), len);
 }
 
+// Whether a fill() of sound's size, with nothing queued, is still waiting after a while and then returns
+// exactly `sound` once it is appended.
+bool waitsUntilAppended(OutputQueue &q, const QByteArray &sound)
+{
+    auto got = std::async(std::launch::async, [&] { return filled(q, int(sound.size())); });
+    if (got.wait_for(std::chrono::milliseconds(100)) != std::future_status::timeout)
+        return false;
+    q.append(sound);
+    return got.get() == sound;
+}
+
 } // namespace
 
 class TestOutputQueue : public QObject
@@ -72,10 +83,7 @@ void TestOutputQueue::waitsForSound()
 {
     // With nothing queued the output's thread sleeps in fill() instead of taking silence, until sound comes.
     OutputQueue q;
-    auto got = std::async(std::launch::async, [&] { return filled(q, 4); });
-    QCOMPARE(got.wait_for(100ms), std::future_status::timeout);
-    q.append("wxyz");
-    QCOMPARE(got.get(), QByteArray("wxyz"));
+    QVERIFY(waitsUntilAppended(q, "wxyz"));
 }
 
 void TestOutputQueue::closeLetsAWaitingFillGo()
@@ -91,10 +99,7 @@ void TestOutputQueue::closeLetsAWaitingFillGo()
     QCOMPARE(filled(q, 2), QByteArray("ab"));
     // Opened again, it waits again.
     q.open();
-    auto again = std::async(std::launch::async, [&] { return filled(q, 2); });
-    QCOMPARE(again.wait_for(50ms), std::future_status::timeout);
-    q.append("cd");
-    QCOMPARE(again.get(), QByteArray("cd"));
+    QVERIFY(waitsUntilAppended(q, "cd"));
 }
 
 void TestOutputQueue::clearDropsEverything()
