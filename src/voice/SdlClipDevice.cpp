@@ -262,13 +262,13 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
         bool first = true;
         for (Job &job : jobs) {
             const bool firstClip = std::exchange(first, false);
-            // The clip, and then its rest: nothing unless the clip is cut in two below.
             // A promise is let go once it is kept, so that a clip's sound belongs to the caller alone once
             // taken, and is freed as soon as it has played rather than with this worker.
             const auto keep = [](std::promise<Prepared> &promise, Prepared value) {
                 promise.set_value(std::move(value));
                 promise = {};
             };
+            // The clip, and then its rest: nothing, unless the clip is cut in two below.
             const auto done = [&](Prepared clip) {
                 keep(job.clip, std::move(clip));
                 keep(job.rest, Prepared{});
