@@ -247,12 +247,16 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
     struct Job
     {
         QString path;
-        std::promise<Prepared> clip, rest;
+        std::promise<Prepared> clip;
+        std::array<std::promise<Prepared>, PartCutsMs.size()> rest;
     };
     std::vector<Job> jobs;
     for (const QString &path : clipPaths) {
         Job job{path, {}, {}};
-        m_ahead.append(Ahead{path, job.clip.get_future().share(), job.rest.get_future().share()});
+        Ahead ahead{path, job.clip.get_future().share(), {}};
+        for (std::promise<Prepared> &part : job.rest)
+            ahead.rest.append(part.get_future().share());
+        m_ahead.append(std::move(ahead));
         jobs.push_back(std::move(job));
     }
     // Decoding needs no output; converting waits for the output's format, which this thread finds out while
@@ -271,7 +275,8 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
             // The clip, and then its rest: nothing, unless the clip is cut in two below.
             const auto done = [&](Prepared clip) {
                 keep(job.clip, std::move(clip));
-                keep(job.rest, Prepared{});
+                for (std::promise<Prepared> &part : job.rest)
+                    keep(part, Prepared{});
             };
             const DecodeResult decoded = decodeClipFile(resolveClipFile(job.path));
             if (!decoded.ok()) {
@@ -297,14 +302,19 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
                 return p;
             };
             // The first clip's start is ready to queue before all of it is converted.
-            const qint64 cut = qint64(decoded.clip.rate) * FirstPartMs / 1000;
-            if (firstClip && decoded.clip.frames() > 2 * cut) {
-                Prepared start = prepared(convertClipPart(decoded.clip, output->rate, output->channels, 0, cut));
+            const qint64 frames = decoded.clip.frames();
+            const auto cutAt = [&](size_t i) { return qMin(frames, qint64(decoded.clip.rate) * PartCutsMs[i] / 1000); };
+            if (firstClip && frames > 2 * cutAt(0)) {
+                Prepared start = prepared(convertClipPart(decoded.clip, output->rate, output->channels, 0, cutAt(0)));
                 if (start.error == ClipError::None) {
                     start.more = true;
                     keep(job.clip, std::move(start));
-                    keep(job.rest, prepared(convertClipPart(decoded.clip, output->rate, output->channels, cut,
-                                                            decoded.clip.frames())));
+                    for (size_t i = 0; i < job.rest.size(); ++i) {
+                        const qint64 from = cutAt(i), to = i + 1 < job.rest.size() ? cutAt(i + 1) : frames;
+                        keep(job.rest[i], from < frames ? prepared(convertClipPart(decoded.clip, output->rate,
+                                                                                   output->channels, from, to))
+                                                        : Prepared{});
+                    }
                     continue;
                 }
             }
@@ -375,10 +385,9 @@ void SdlClipDevice::play()
     const qint64 ahead = m_queue.queuedBytes();
     qint64 bytes = m_pcm.size();
     m_queue.append(std::move(m_pcm));
-    if (m_rest.valid()) {
-        // The start plays already; the rest is converted by the time it is done.
-        Prepared rest = m_rest.get();
-        m_rest = {};
+    // The start plays already; each further part is converted by the time the one before it is done.
+    for (const std::shared_future<Prepared> &part : std::exchange(m_rest, {})) {
+        Prepared rest = part.get();
         if (rest.error != ClipError::None)
             qCDebug(lcVoice).noquote() << "the rest of" << fileName() << "cannot play -"
                                        << clipErrorName(rest.error) + u": "_s + rest.message;

@@ -10,6 +10,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <array>
+
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -65,9 +67,10 @@ public:
     // A clip reads as ended while this much of it (about 21 ms, one buffer) is still queued: time for the
     // caller's next clip to be queued behind it before SDL takes its next buffer.
     static constexpr int TailFrames = 1024;
-    // The first clip of an announcement that is longer than twice this is converted in two parts: its start
-    // is queued while the rest is converted.
-    static constexpr int FirstPartMs = 250;
+    // The first clip of an announcement that is longer than twice the first cut is converted in parts, cut at
+    // these times: its first 100 ms are queued while the rest is converted, the next part (quick to convert)
+    // long before the first has played, and the rest, however slow a busy machine makes it, within a second.
+    static constexpr std::array<int, 2> PartCutsMs{100, 1000};
     // The output stays open this long after the last clip.
     static constexpr int IdleReleaseMs = 1500;
     // After a failed attempt to open the output, wait this long before trying again.
@@ -107,7 +110,7 @@ public:
         QString message;
         QByteArray pcm;
         OutputFormat format;
-        bool more = false; // pcm is the clip's start; the rest follows (Ahead::rest)
+        bool more = false; // pcm is the clip's start; the rest follows in parts (Ahead::rest)
     };
 
 private:
@@ -115,7 +118,7 @@ private:
     {
         QString path;
         std::shared_future<Prepared> clip;
-        std::shared_future<Prepared> rest;
+        QList<std::shared_future<Prepared>> rest;
     };
 
     bool ensureAudio();
@@ -144,7 +147,7 @@ private:
     OutputQueue m_queue;
     bool m_open = false;
     QByteArray m_pcm;
-    std::shared_future<Prepared> m_rest; // the rest of the open clip, when m_pcm is only its start
+    QList<std::shared_future<Prepared>> m_rest; // the rest of the open clip, when m_pcm is only its start
     bool m_playing = false;
     qint64 m_playLengthMs = 0;
     QTimer m_idle;
