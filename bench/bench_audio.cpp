@@ -997,15 +997,15 @@ FloorFigures measureFloor(const Recorder &rec, int runs)
             pa_simple_new(nullptr, "bench_audio", PA_STREAM_PLAYBACK, nullptr, "floor", &spec, nullptr, &attr, &err);
         if (pa == nullptr)
             return fig;
-        Ns t = nowNs();
-        pa_simple_write(pa, tone.data(), tone.size() * sizeof(qint16), &err);
-        pa_simple_drain(pa, &err);
-        fig.freshMs.push_back(heardAfter(t));
-        sleepMs(300); // the stream has run empty
-        t = nowNs();
-        pa_simple_write(pa, tone.data(), tone.size() * sizeof(qint16), &err);
-        pa_simple_drain(pa, &err);
-        fig.drainedMs.push_back(heardAfter(t));
+        // First on the new stream, then on the same stream once it has run empty.
+        for (std::vector<double> *into : {&fig.freshMs, &fig.drainedMs}) {
+            if (into == &fig.drainedMs)
+                sleepMs(300);
+            const Ns t = nowNs();
+            pa_simple_write(pa, tone.data(), tone.size() * sizeof(qint16), &err);
+            pa_simple_drain(pa, &err);
+            into->push_back(heardAfter(t));
+        }
         pa_simple_free(pa);
     }
     return fig;

@@ -11,6 +11,7 @@
 #include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -325,18 +326,28 @@ PcmResult convertClip(const DecodedClip &clip, int rate, int channels)
     return convertFrames(clip, 0, clip.frames(), rate, channels);
 }
 
-qint64 clipPartStep(const DecodedClip &clip, int rate)
+namespace {
+
+// The fewest frames of the clip that convert to a whole number of output frames at `rate`, and that number.
+std::pair<qint64, qint64> partSteps(const DecodedClip &clip, int rate)
 {
     if (clip.rate <= 0 || rate <= 0)
-        return 1;
-    return clip.rate / std::gcd(clip.rate, rate);
+        return {1, 1};
+    const int common = std::gcd(clip.rate, rate);
+    return {clip.rate / common, rate / common};
+}
+
+} // namespace
+
+qint64 clipPartStep(const DecodedClip &clip, int rate)
+{
+    return partSteps(clip, rate).first;
 }
 
 PcmResult convertClipPart(const DecodedClip &clip, int rate, int channels, qint64 from, qint64 to)
 {
     const qint64 frames = clip.frames();
-    const qint64 step = clipPartStep(clip, rate);
-    const qint64 outStep = rate > 0 && clip.rate > 0 ? rate / std::gcd(clip.rate, rate) : 1;
+    const auto [step, outStep] = partSteps(clip, rate);
     from = qBound<qint64>(0, from / step * step, frames);
     to = to >= frames ? frames : qBound<qint64>(from, to / step * step, frames);
     // Enough of the neighbours that SDL's resampler sees the same samples around the part as over the whole

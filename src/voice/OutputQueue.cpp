@@ -10,18 +10,18 @@ OutputQueue::OutputQueue()
 
 void OutputQueue::append(QByteArray pcm)
 {
+    if (pcm.isEmpty())
+        return;
     // Room made here, so that the output's thread finds it when it hands back what it used up.
     std::vector<QByteArray> spent;
     spent.reserve(SpentRoom);
-    if (!pcm.isEmpty()) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_queued += pcm.size();
-            m_chunks.push_back(std::move(pcm));
-            spent.swap(m_spent);
-        }
-        m_wake.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        m_queued += pcm.size();
+        m_chunks.push_back(std::move(pcm));
+        spent.swap(m_spent);
     }
+    m_wake.notify_all();
 }
 
 void OutputQueue::clear()

@@ -263,9 +263,8 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
     // the worker decodes.
     m_worker = std::async(std::launch::async, [jobs = std::move(jobs), formatKnown = format->get_future()]() mutable {
         std::optional<OutputFormat> output;
-        bool first = true;
         for (Job &job : jobs) {
-            const bool firstClip = std::exchange(first, false);
+            const bool firstClip = &job == &jobs.front();
             // A promise is let go once it is kept, so that a clip's sound belongs to the caller alone once
             // taken, and is freed as soon as it has played rather than with this worker.
             const auto keep = [](std::promise<Prepared> &promise, Prepared value) {
@@ -398,7 +397,6 @@ void SdlClipDevice::play()
     m_playing = true;
     if (!m_raised)
         m_raised = raiseAudioThreads();
-    m_pcm.clear();
 }
 
 void SdlClipDevice::setCommand(const QString &text)
