@@ -329,6 +329,41 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------------------
+// The X server the start-up is measured on
+
+// An Xvfb of the benchmark's own, as the window meets a desktop: a real X connection, with the pointer where
+// the server puts it (the middle of the screen, away from the window).
+class XServer
+{
+public:
+    ~XServer() { endProcess(m_process, 3000); }
+
+    bool start()
+    {
+        if (QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty())
+            return false;
+        endWithParent(m_process);
+        m_process.start(u"Xvfb"_s,
+                        {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        for (int i = 0; i < 100 && !m_process.canReadLine(); ++i)
+            m_process.waitForReadyRead(100);
+        const QByteArray number = m_process.readLine().trimmed();
+        if (number.isEmpty())
+            return false;
+        m_display = u":"_s + QString::fromLatin1(number);
+        return true;
+    }
+
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_process;
+    QString m_display;
+};
+
+// ---------------------------------------------------------------------------------------------------------
 // Recording the sink's monitor
 
 // Records the null sink's monitor at 48 kHz in 2 ms fragments. Each frame keeps its loudness (the larger of
@@ -585,6 +620,13 @@ private:
 // ---------------------------------------------------------------------------------------------------------
 // The programs measured
 
+// Whether the process has a library of that name mapped.
+bool mapsLibrary(qint64 pid, const QByteArray &name)
+{
+    QFile f(u"/proc/"_s + QString::number(pid) + u"/maps"_s);
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains(name);
+}
+
 QString helperPath(const char *name)
 {
     return QCoreApplication::applicationDirPath() + u'/' + QLatin1StringView(name);
@@ -721,7 +763,8 @@ constexpr double ClipEndToleranceMs = 5;
 struct Heard
 {
     bool outputWasOpen = false;
-    bool firstOfRun = false; // the clock's first announcement: it also loads SDL
+    bool firstOfRun = false; // the clock's first announcement: it also starts SDL's audio
+    bool noPointer = false;  // ... in a clock the pointer never came to: it also loads SDL
     Ns lastSoundNs = 0;
     double firstSoundMs = std::nan(""); // press to first sound
     std::vector<double> joinsMs;        // silence added at each join
@@ -786,7 +829,8 @@ Heard hear(const Recorder &rec, Ns press, Ns until, const ClipShape &shape)
 
 struct Tally
 {
-    std::vector<double> firstMs, closedMs, openMs, joinsMs, dropoutsMs, clipErrorsMs, announceCpu, announceSwitches;
+    std::vector<double> firstMs, noPointerMs, closedMs, openMs, joinsMs, dropoutsMs, clipErrorsMs, announceCpu,
+        announceSwitches;
     double soundSeconds = 0;
     int announcements = 0, silentAnnouncements = 0;
     void add(const Heard &h)
@@ -806,7 +850,11 @@ struct Tally
             ++silentAnnouncements;
             return;
         }
-        (h.firstOfRun ? firstMs : h.outputWasOpen ? openMs : closedMs).push_back(h.firstSoundMs);
+        (h.noPointer       ? noPointerMs
+         : h.firstOfRun    ? firstMs
+         : h.outputWasOpen ? openMs
+                           : closedMs)
+            .push_back(h.firstSoundMs);
         joinsMs.insert(joinsMs.end(), h.joinsMs.begin(), h.joinsMs.end());
         dropoutsMs.insert(dropoutsMs.end(), h.dropoutsMs.begin(), h.dropoutsMs.end());
         clipErrorsMs.insert(clipErrorsMs.end(), h.clipErrorsMs.begin(), h.clipErrorsMs.end());
@@ -823,6 +871,7 @@ struct ClockFigures
     double idleWakeups = std::nan(""), idleInvoluntary = std::nan(""), idleCpuPerSecond = 0;
     double afterFirstWakeups = std::nan(""), afterRestWakeups = std::nan(""), cpuPerAnnouncement = std::nan("");
     std::vector<double> afterTimeline; // wakeups a second over AfterSteps
+    int soundLoadedUntouched = 0;      // clocks the pointer never came to that had SDL loaded before the press
     QString failure;
 };
 
@@ -915,6 +964,26 @@ ClockFigures measureClock(const Options &o, const Recorder &rec, const ClipSet &
         fig.tally.add(h);
     }
     clock.stop();
+
+    // A clock the pointer never came to (pressed through the accessibility interface, say): its first press
+    // also loads SDL. Offscreen Qt puts the pointer over the window; this clock moves it away first.
+    for (int i = 0; i < QuietPresses; ++i) {
+        QProcessEnvironment away = clockEnvironment();
+        away.insert(u"NIRPBENCH_POINTER_AWAY"_s, u"1"_s);
+        ClockProcess untouched;
+        if (!untouched.start(set.dir, away) || !untouched.waitFor("window", 20000))
+            break;
+        sleepMs(QuietMs);
+        fig.soundLoadedUntouched += mapsLibrary(untouched.pid(), "libSDL2") ? 1 : 0;
+        const auto t = untouched.press();
+        if (!t)
+            break;
+        sleepMs(LastWindowMs);
+        Heard h = hear(rec, t->first, t->second + Ns(LastWindowMs) * 1000000, set.shape);
+        h.noPointer = true;
+        fig.tally.add(h);
+        untouched.stop();
+    }
     return fig;
 }
 
@@ -1066,9 +1135,13 @@ void printFigures(const char *condition, const ClipSet &set, double afterSeconds
     };
     const double lead = set.shape.leadMs;
     row("press to first sound ms, first press of the run", dist(c.tally.firstMs), "-");
+    row("press to first sound ms, first press, no pointer yet", dist(c.tally.noPointerMs), "-");
     row("press to first sound ms, closed output", dist(c.tally.closedMs), dist(p.tally.closedMs));
     row("press to first sound ms, open output", dist(c.tally.openMs), "-");
     row("  the same to the clip's first sample, first press", dist(less(c.tally.firstMs, lead)), "-");
+    row("  the same to the clip's first sample, no pointer", dist(less(c.tally.noPointerMs, lead)),
+        ("(SDL loaded before the press in " + QByteArray::number(c.soundLoadedUntouched) + " of " +
+         QByteArray::number(qsizetype(c.tally.noPointerMs.size())) + ")"));
     row("  the same to the clip's first sample, closed", dist(less(c.tally.closedMs, lead)),
         dist(less(p.tally.closedMs, lead)));
     row("  the same to the clip's first sample, open", dist(less(c.tally.openMs, lead)), "-");
@@ -1103,6 +1176,7 @@ struct StartRun
 {
     double startupMs = std::nan("");
     double rssMiB = std::nan("");
+    bool soundLoaded = false; // libSDL2 mapped when the memory was read
 };
 
 double rssMiB(qint64 pid)
@@ -1117,12 +1191,12 @@ double rssMiB(qint64 pid)
     return std::nan("");
 }
 
-StartRun startOnce(const QString &program, const QString &dir)
+StartRun startOnce(const QString &program, const QString &dir, const QProcessEnvironment &env)
 {
     StartRun r;
     QProcess p;
     p.setWorkingDirectory(dir);
-    p.setProcessEnvironment(clockEnvironment());
+    p.setProcessEnvironment(env);
     const Ns t0 = nowNs();
     p.start(program, QStringList{});
     if (!p.waitForStarted(5000))
@@ -1142,6 +1216,7 @@ StartRun startOnce(const QString &program, const QString &dir)
     }
     sleepMs(silent ? 2200 : 2000);
     r.rssMiB = rssMiB(p.processId());
+    r.soundLoaded = mapsLibrary(p.processId(), "libSDL2");
     p.write("quit\n");
     p.closeWriteChannel();
     if (!p.waitForFinished(1000))
@@ -1151,23 +1226,35 @@ StartRun startOnce(const QString &program, const QString &dir)
 
 void measureStartup(const Options &o, const ClipSet &set)
 {
+    // On a real X server when there is one, as the window meets a desktop; offscreen otherwise, where Qt puts
+    // the pointer over the window, so that the clock loads its sound library at once.
+    XServer x;
+    QProcessEnvironment env = clockEnvironment();
+    const bool onX = x.start();
+    if (onX) {
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        env.insert(u"DISPLAY"_s, x.display());
+    }
     std::vector<double> clockMs, clockMiB, bareMs, bareMiB, nirpMiB;
+    int soundLoaded = 0;
     for (int i = 0; i < o.startupRuns; ++i) {
-        const StartRun c = startOnce(helperPath("bench_audio_clock"), set.dir);
-        const StartRun b = startOnce(helperPath("bench_audio_bareclock"), set.dir);
-        const StartRun n = startOnce(QStringLiteral(NIRP_PROGRAM), set.dir);
+        const StartRun c = startOnce(helperPath("bench_audio_clock"), set.dir, env);
+        const StartRun b = startOnce(helperPath("bench_audio_bareclock"), set.dir, env);
+        const StartRun n = startOnce(QStringLiteral(NIRP_PROGRAM), set.dir, env);
         clockMs.push_back(c.startupMs);
         clockMiB.push_back(c.rssMiB);
         bareMs.push_back(b.startupMs);
         bareMiB.push_back(b.rssMiB);
         nirpMiB.push_back(n.rssMiB);
+        soundLoaded += c.soundLoaded ? 1 : 0;
     }
     const double cms = median(clockMs), bms = median(bareMs), cmib = median(clockMiB), bmib = median(bareMiB);
-    std::printf("\n== start-up to the first painted window and resident memory 2 s later (offscreen, %d runs, "
+    std::printf("\n== start-up to the first painted window and resident memory 2 s later (%s, %d runs, "
                 "medians) ==\n",
-                o.startupRuns);
+                onX ? "Xvfb, pointer away from the window" : "offscreen: no Xvfb", o.startupRuns);
     std::printf("  %-52s %-14s %s\n", "", "start-up ms", "RSS MiB");
-    std::printf("  %-52s %-14s %s\n", "Nirp (bench_audio_clock)", num(cms).constData(), num(cmib).constData());
+    std::printf("  %-52s %-14s %s   (SDL2 loaded by then in %d of %d runs)\n", "Nirp (bench_audio_clock)",
+                num(cms).constData(), num(cmib).constData(), soundLoaded, o.startupRuns);
     std::printf("  %-52s %-14s %s\n", "Nirp (build/src/nirp, memory only)", "-", num(median(nirpMiB)).constData());
     std::printf("  %-52s %-14s %s\n", "bare Qt 6 clock (QLabel)", num(bms).constData(), num(bmib).constData());
     std::printf("  %-52s %-14s %s   (goal <= 1.30 both)\n", "ratio Nirp / bare", num(cms / bms, 2).constData(),

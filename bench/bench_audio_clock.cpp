@@ -4,13 +4,15 @@
 //           "nirpbench done <ns>" when the click's handler has returned
 //   quit    ends the program (so does the end of standard input)
 // It also prints "nirpbench window <ns>" once the main window has been painted for the first time.
-// NIRPBENCH_RELEASE_MS, when set, shortens the output's idle release (the stress run); NIRPBENCH_BACKTRACE
-// prints the crashing thread's stack on a fatal signal (the stress run without gdb).
+// NIRPBENCH_POINTER_AWAY keeps the pointer off the window (offscreen Qt puts it over the window, which has the
+// clock load SDL at once). NIRPBENCH_RELEASE_MS, when set, shortens the output's idle release (the stress run);
+// NIRPBENCH_BACKTRACE prints the crashing thread's stack on a fatal signal (the stress run without gdb).
 
 #include "bench_audio_report.h"
 
 #include "AppIdentity.h"
 #include "Clock.h"
+#include "ClockStyle.h"
 #include "FileDialog.h"
 #include "FolderLock.h"
 #include "MessageBoxes.h"
@@ -20,8 +22,10 @@
 #include "frmNirp.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLockFile>
 #include <QPushButton>
+#include <QScreen>
 #include <QSocketNotifier>
 
 #include <execinfo.h>
@@ -69,6 +73,7 @@ int main(int argc, char *argv[])
     keepFromStartingSessionBus();
     QApplication app(argc, argv);
     setUpAppIdentity();
+    installClockStyle();
     nirpbench::FirstFrameReporter firstFrame;
     app.installEventFilter(&firstFrame);
 
@@ -86,8 +91,11 @@ int main(int argc, char *argv[])
     frmNirp window(NirpServices{&clock, &random, &boxes, &files, &device});
     QObject::connect(&window, &frmNirp::programEnded, &app, &QApplication::quit, Qt::QueuedConnection);
     window.Form_Load();
+    setIconAfterFirstFrame(&window);
+    // Away from the window, where offscreen Qt would put it: no pointer comes to this clock.
+    if (qEnvironmentVariableIsSet("NIRPBENCH_POINTER_AWAY"))
+        QCursor::setPos(window.screen()->geometry().bottomRight());
     window.show();
-    device.loadLibraryAhead();
 
     QByteArray pending;
     QSocketNotifier control(STDIN_FILENO, QSocketNotifier::Read);

@@ -1,5 +1,6 @@
 #include "AppIdentity.h"
 #include "Clock.h"
+#include "ClockStyle.h"
 #include "EndSignals.h"
 #include "FileDialog.h"
 #include "FolderLock.h"
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     keepFromStartingSessionBus();
     QApplication app(argc, argv);
     setUpAppIdentity();
+    installClockStyle();
     // Installed before the folder lock is taken, so that a signal never finds the lock taken and no handler.
     frmNirp *running = nullptr;
     endOnTerminationSignals(&app, [&running] {
@@ -41,7 +43,7 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &frmNirp::programEnded, &app, &QApplication::quit, Qt::QueuedConnection);
     running = &window;
     window.Form_Load();
+    setIconAfterFirstFrame(&window);
     window.show();
-    device.loadLibraryAhead();
     return app.exec();
 }

@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QString>
 
+class QWidget;
+
 // How the desktop knows the clock: the name the desktop entry is installed under (also the Wayland app id),
 // which ties the window to its launcher in task bars, and the window icon.
 inline constexpr char16_t DesktopFileName[] = u"io.github.nirp.Nirp";
@@ -14,6 +16,11 @@ inline constexpr char16_t BuiltInIconPath[] = u":/nirp/nirp.svg";
 // The theme's icon, else the built-in one.
 QIcon nirpIcon();
 
-// Application name and version, desktop file name and window icon; call once, after the application
-// object exists and before any window is shown.
+// Application name and version, and the desktop file name; call once, after the application object exists
+// and before any window is shown.
 void setUpAppIdentity();
+
+// Gives the application its window icon (nirpIcon) just after `window` has been painted for the first time.
+// Looking the icon up in the theme and drawing it take longer than building the window; done later, they no
+// longer hold back its first frame.
+void setIconAfterFirstFrame(QWidget *window);

@@ -1,10 +1,12 @@
 #include "FolderLock.h"
 
+#include "AppIdentity.h"
 #include "MessageBoxes.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLockFile>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +36,8 @@ bool claimWorkingFolder(QLockFile &lock, MessageBoxes &boxes)
         lock.removeStaleLockFile() && lock.tryLock(0))
         return true;
     const QString folder = QDir::toNativeSeparators(QFileInfo(lock.fileName()).absolutePath());
+    // No main window comes to give the application its icon; the box is shown with it all the same.
+    QGuiApplication::setWindowIcon(nirpIcon());
     boxes.information(nullptr, u"Nirp"_s,
                       u"Nirp is already running in this folder:\n%1\n\nThis second clock ends; the first one "
                       u"keeps running."_s.arg(folder));

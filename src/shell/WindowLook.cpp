@@ -7,6 +7,9 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -48,14 +51,14 @@ void paintBackground(QWidget *w, QColor background)
 
 QFont japaneseSerifFont(double points, bool bold, bool italic)
 {
-    return designFont({u"MS PMincho"_s, u"MS P Mincho"_s, u"ＭＳ Ｐ明朝"_s, u"Noto Serif CJK JP"_s, u"IPAPMincho"_s,
+    return designFont({u"MS PMincho"_s, u"MS P Mincho"_s, u"ＭＳ Ｐ明朝"_s, u"IPAPMincho"_s, u"Noto Serif CJK JP"_s,
                        u"Noto Serif"_s, u"DejaVu Serif"_s, u"serif"_s},
                       points, bold, italic);
 }
 
 QFont japaneseSansFont(double points, bool bold)
 {
-    return designFont({u"MS PGothic"_s, u"MS P Gothic"_s, u"ＭＳ Ｐゴシック"_s, u"Noto Sans CJK JP"_s, u"IPAPGothic"_s,
+    return designFont({u"MS PGothic"_s, u"MS P Gothic"_s, u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"Noto Sans CJK JP"_s,
                        u"Noto Sans"_s, u"DejaVu Sans"_s, u"sans-serif"_s},
                       points, bold, false);
 }
@@ -63,23 +66,45 @@ QFont japaneseSansFont(double points, bool bold)
 void shrinkToFit(QLabel *label, double maxPoints)
 {
     // "Time Interval  30min" is wider than its label at the window's own size; a smaller face keeps it whole.
+    // The size is the largest in half points from maxPoints down to 5 at which the text fits (else 5). Each size
+    // tried loads a face of its own, so the search starts where the width at maxPoints says it fits and
+    // measures only the sizes next to that.
+    constexpr double Smallest = 5.0;
     QFont f = label->font();
     const int room = label->contentsRect().width() - 2;
-    for (double pt = maxPoints; pt >= 5.0; pt -= 0.5) {
+    const auto widthAt = [&](double pt) {
         f.setPointSizeF(pt);
-        if (QFontMetrics(f).horizontalAdvance(label->text()) <= room)
-            break;
+        return QFontMetrics(f).horizontalAdvance(label->text());
+    };
+    const auto fits = [&](double pt) { return widthAt(pt) <= room; };
+    const int widest = widthAt(maxPoints);
+    double pt = maxPoints;
+    if (widest > room) {
+        const double guess = room > 0 ? std::floor(2.0 * maxPoints * room / widest) / 2.0 : Smallest;
+        pt = std::max(Smallest, std::min(guess, maxPoints - 0.5));
+        if (fits(pt)) {
+            while (pt + 0.5 < maxPoints && fits(pt + 0.5))
+                pt += 0.5;
+        } else {
+            while (pt - 0.5 >= Smallest && !fits(pt - 0.5))
+                pt -= 0.5;
+            pt = std::max(Smallest, pt - 0.5);
+        }
     }
+    f.setPointSizeF(pt);
     label->setFont(f);
+}
+
+void setControlFont(QWidget *client)
+{
+    // The controls are laid out for a small 8-point face; Qt's larger default would cut their captions.
+    QFont small = client->font();
+    small.setPointSizeF(8);
+    client->setFont(small);
 }
 
 void applyWindowLook(frmNirp &w)
 {
-    // The controls are laid out for a small 8-point face; Qt's larger default would cut their captions.
-    QFont small = w.centralWidget()->font();
-    small.setPointSizeF(8);
-    w.centralWidget()->setFont(small);
-
     const QColor white(255, 255, 255);
     const QColor blue(0, 0, 255);
     paintLabel(w.lblTime, white, blue, true, Qt::AlignCenter);

@@ -126,6 +126,7 @@ void frmNirp::buildControls()
 {
     auto *client = new QWidget(this);
     client->setObjectName(u"client"_s);
+    setControlFont(client);
     setCentralWidget(client);
 
     // Creation order is the stacking order: labels at the back, then buttons and combos, then the face,
@@ -309,6 +310,7 @@ void frmNirp::Timer2_Timer()
     }
     alarmCheck(tick);
     announcementCheck(tick);
+    expectSoundAhead(now);
     if (tick.mid(3, 5) == u"12:00"_s && tick.right(1) == u"0"_s)
         ShowDateCaption();
 }
@@ -380,6 +382,23 @@ void frmNirp::keyPressEvent(QKeyEvent *e)
         }
     }
     QMainWindow::keyPressEvent(e);
+}
+
+void frmNirp::showEvent(QShowEvent *e)
+{
+    // The native window exists from here on; it sees the pointer come in and every key before any widget.
+    if (QWindow *native = windowHandle())
+        native->installEventFilter(this);
+    QMainWindow::showEvent(e);
+}
+
+bool frmNirp::eventFilter(QObject *watched, QEvent *e)
+{
+    // A pointer over the window or a key pressed in it comes before most presses of "Time": the clip device
+    // gets ready meanwhile.
+    if (watched == windowHandle() && (e->type() == QEvent::Enter || e->type() == QEvent::KeyPress))
+        m_services.device->expectSoon();
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void frmNirp::closeEvent(QCloseEvent *e)

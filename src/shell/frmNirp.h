@@ -173,6 +173,8 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void buildControls();
@@ -190,6 +192,9 @@ private:
     void lookupSlotType();
     void announcementCheck(const QString &tickText);
     void alarmCheck(const QString &tickText);
+    // Tells the clip device when the tick SoundNoticeSeconds from now will announce or start the alarm.
+    void expectSoundAhead(const QTime &now);
+    static constexpr int SoundNoticeSeconds = 3;
     // The interval items' members in the interval table's order, so that a table index is an item.
     static const std::array<QAction * frmNirp::*, IntervalCount> &intervalMembers();
     std::array<QAction *, IntervalCount> intervalMenuItems() const;

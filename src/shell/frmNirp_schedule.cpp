@@ -4,9 +4,11 @@
 #include "Alarm.h"
 #include "AnnouncementCheck.h"
 #include "ClickLabel.h"
+#include "ClipDevice.h"
 #include "Clock.h"
 #include "HourWindow.h"
 #include "IntervalTable.h"
+#include "TimeText.h"
 #include "WindowLook.h"
 #include "frmNirp.h"
 
@@ -94,6 +96,18 @@ void frmNirp::announcementCheck(const QString &tickText)
     if (announcementDue(m_state.IntervalMin, tickText, m_services.clock->currentTime().minute(), m_state.Hour24,
                         lblTimeSchedule->text(), m_state.SchedStart, m_state.SchedEnd))
         cmdNowTime_Click();
+}
+
+void frmNirp::expectSoundAhead(const QTime &now)
+{
+    // The checks above, run on a copy of the state for the tick a few seconds ahead.
+    NirpState ahead = m_state;
+    const QTime then = now.addSecs(SoundNoticeSeconds);
+    const QString tick = FormatTime12(ahead, clockText(then));
+    if (announcementDue(ahead.IntervalMin, tick, then.minute(), ahead.Hour24, lblTimeSchedule->text(), ahead.SchedStart,
+                        ahead.SchedEnd) ||
+        alarmDue(mnuAlarmOn->isChecked(), ahead.Hour24, tick, txtAlarmTime->text()))
+        m_services.device->expectSoon();
 }
 
 void frmNirp::alarmCheck(const QString &tickText)

@@ -62,6 +62,11 @@ public:
     // always correct.
     virtual void prefetch(const QStringList &clipPaths) { Q_UNUSED(clipPaths); }
 
+    // An announcement may come soon: the pointer has come to the window, a key was pressed in it, or one is
+    // due within seconds. A device may get ready for it (load what it plays through) so that the first clip
+    // is not late. Cheap to call again; ignoring it is always correct.
+    virtual void expectSoon() {}
+
     // Optional knowledge for the caller's wait; -1 when the device cannot tell.
     // clipLengthMs: time from "PLAY" until the clip should have ended (its own length plus anything queued
     // ahead of it). remainingMs: what is left of it now.

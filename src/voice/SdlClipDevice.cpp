@@ -109,12 +109,10 @@ SdlClipDevice::~SdlClipDevice()
         m_loader.wait();
 }
 
-void SdlClipDevice::loadLibraryAhead(int delayMs)
+void SdlClipDevice::expectSoon()
 {
-    QTimer::singleShot(delayMs, this, [this] {
-        if (!m_loader.valid())
-            m_loader = std::async(std::launch::async, [] { sdl(); });
-    });
+    if (!m_loader.valid())
+        m_loader = std::async(std::launch::async, [] { sdl(); });
 }
 
 void SdlClipDevice::stopAudio()

@@ -86,10 +86,10 @@ public:
     qint64 remainingMs() const override;
     void prefetch(const QStringList &clipPaths) override;
 
-    // Loads SDL2 on a worker thread `delayMs` from now (once the window is up), so that the first announcement
-    // does not wait for the library and the thirty it brings; nothing of SDL runs before that announcement.
-    void loadLibraryAhead(int delayMs = LoadAheadMs);
-    static constexpr int LoadAheadMs = 300;
+    // Loads SDL2 on a worker thread, once, so that the announcement to come does not wait for the library and
+    // the thirty it brings. Until then the clock holds none of them; nothing of SDL runs before that
+    // announcement.
+    void expectSoon() override;
 
     // Whether the system output is open now, and its format (all zero while it is not).
     bool outputOpen() const { return m_output != 0; }

@@ -96,7 +96,6 @@ void TestDesktopSession::identityMatchesDesktopEntry()
     QCOMPARE(desktopKey(u"StartupWMClass"_s), QGuiApplication::applicationName());
     QCOMPARE(desktopKey(u"Icon"_s), QString::fromUtf16(IconName));
     QCOMPARE(QGuiApplication::applicationVersion(), QString::fromUtf8(NIRP_VERSION));
-    QVERIFY(!QGuiApplication::windowIcon().isNull());
 }
 
 void TestDesktopSession::builtInIconWithoutTheme()
@@ -148,7 +147,10 @@ void TestDesktopSession::secondClockEnds()
     QLockFile first(path);
     QVERIFY(claimWorkingFolder(first, boxes));
     QLockFile second(path);
+    QGuiApplication::setWindowIcon(QIcon());
     QVERIFY(!claimWorkingFolder(second, boxes));
+    // No window comes, yet the box has the clock's icon.
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
     QVERIFY(!second.isLocked());
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].kind, u"information"_s);
@@ -168,7 +170,10 @@ void TestDesktopSession::runningClockHoldsFolder()
     // A second start in the folder is refused while the clock runs.
     ScriptedMessageBoxes boxes;
     QLockFile second(path);
+    QGuiApplication::setWindowIcon(QIcon());
     QVERIFY(!claimWorkingFolder(second, boxes));
+    // No window comes, yet the box has the clock's icon.
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(clock.p.state(), QProcess::Running);
 }

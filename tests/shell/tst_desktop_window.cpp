@@ -7,7 +7,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -33,6 +37,8 @@ private Q_SLOTS:
     void noInternalNamesForScreenReaders();
     void attentionWhileRinging_data();
     void attentionWhileRinging();
+    void soundExpectedWhenTheUserComes_data();
+    void soundExpectedWhenTheUserComes();
 };
 
 void TestDesktopWindow::faceTellsItsTime_data()
@@ -141,6 +147,38 @@ void TestDesktopWindow::attentionWhileRinging()
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.takeFirst().at(0).toBool(), false);
     QVERIFY(!w.tmrAlarmInt->isActive());
+}
+
+void TestDesktopWindow::soundExpectedWhenTheUserComes_data()
+{
+    QTest::addColumn<QEvent::Type>("type");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("pointer comes in") << QEvent::Enter << true;
+    QTest::newRow("key pressed") << QEvent::KeyPress << true;
+    QTest::newRow("pointer leaves") << QEvent::Leave << false;
+    QTest::newRow("key released") << QEvent::KeyRelease << false;
+}
+
+void TestDesktopWindow::soundExpectedWhenTheUserComes()
+{
+    QFETCH(QEvent::Type, type);
+    QFETCH(bool, expected);
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.move(0, 0);
+    QCursor::setPos(w.screen()->geometry().bottomRight());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(f.device.expected, 0); // showing the window away from the pointer asks for nothing
+    std::unique_ptr<QEvent> event;
+    if (type == QEvent::Enter)
+        event = std::make_unique<QEnterEvent>(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    else if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
+        event = std::make_unique<QKeyEvent>(type, Qt::Key_Tab, Qt::NoModifier);
+    else
+        event = std::make_unique<QEvent>(type);
+    QCoreApplication::sendEvent(w.windowHandle(), event.get());
+    QCOMPARE(f.device.expected, expected ? 1 : 0);
 }
 
 QTEST_MAIN(TestDesktopWindow)

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void announcementsThroughTicks_data();
     void announcementsThroughTicks();
     void repeatAtSecondOne();
+    void soundExpectedAhead_data();
+    void soundExpectedAhead();
     void tickAnnouncementHidesTimeButton();
     void intervalMenu_data();
     void intervalMenu();
@@ -141,6 +143,45 @@ void TestScheduleWindow::repeatAtSecondOne()
     QCOMPARE(f.takePlayed(), (QStringList{u"English\\06h.wav"_s, u"English\\oclock.wav"_s}));
     f.tickAt(QTime(6, 0, 2));
     QVERIFY(f.takePlayed().isEmpty());
+}
+
+void TestScheduleWindow::soundExpectedAhead_data()
+{
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QString>("alarm"); // empty: the alarm is off
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("3 s before 6:00") << u"30min"_s << QString() << QTime(5, 59, 57) << true;
+    QTest::newRow("3 s before 6:00:01") << u"30min"_s << QString() << QTime(5, 59, 58) << true;
+    QTest::newRow("4 s before") << u"30min"_s << QString() << QTime(5, 59, 56) << false;
+    QTest::newRow("at the announcement") << u"30min"_s << QString() << QTime(6, 0, 0) << false;
+    QTest::newRow("before 6:15, none due") << u"30min"_s << QString() << QTime(6, 14, 57) << false;
+    QTest::newRow("outside the hours") << u"30min"_s << QString() << QTime(18, 29, 57) << false;
+    QTest::newRow("no interval") << u"Nothing"_s << QString() << QTime(5, 59, 57) << false;
+    QTest::newRow("before the alarm") << u"Nothing"_s << u"07:30"_s << QTime(7, 29, 57) << true;
+    QTest::newRow("before the alarm, PM") << u"Nothing"_s << u"19:30"_s << QTime(19, 29, 57) << true;
+    QTest::newRow("12 h before the alarm") << u"Nothing"_s << u"19:30"_s << QTime(7, 29, 57) << false;
+}
+
+void TestScheduleWindow::soundExpectedAhead()
+{
+    QFETCH(QString, interval);
+    QFETCH(QString, alarm);
+    QFETCH(QTime, time);
+    QFETCH(bool, expected);
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Engl"_s, u"En"_s, u"English"_s}}, u"English"_s));
+    w.intervalItemNamed(interval)->trigger();
+    if (!alarm.isEmpty()) {
+        w.txtAlarmTime->setText(alarm);
+        w.mnuAlarmOn->trigger();
+    }
+    const int before = f.device.expected;
+    f.freshTickAt(time);
+    QCOMPARE(f.device.expected - before, expected ? 1 : 0);
+    // The look ahead leaves the tick's own state and work as they were.
+    QCOMPARE(w.state().Hour24, qint16(time.hour()));
+    QCOMPARE(w.lblTime->text(), time.toString(u"hh:mm:ss AP"_s).left(8));
 }
 
 void TestScheduleWindow::tickAnnouncementHidesTimeButton()

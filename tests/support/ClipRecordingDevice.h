@@ -47,6 +47,9 @@ public:
         ClipDevice::setFileName(path);
     }
     void prefetch(const QStringList &clipPaths) override { prefetched.append(clipPaths); }
+    // How often expectSoon() was called; nothing else comes of it.
+    int expected = 0;
+    void expectSoon() override { ++expected; }
     void setCommand(const QString &command) override
     {
         log.append(command);
