@@ -881,7 +881,7 @@ struct Options
     double idleSeconds = 10;
     double afterSeconds = 60;
     bool load = true;
-    int startupRuns = 5;
+    int startupRuns = 15; // the bare clock alone varies by a third from run to run on a busy machine
     int stress = 0;
     int freezes = 0;
     int releaseMs = 150;
