@@ -68,9 +68,11 @@ public:
     // caller's next clip to be queued behind it before SDL takes its next buffer.
     static constexpr int TailFrames = 1024;
     // The first clip of an announcement that is longer than twice the first cut is converted in parts, cut at
-    // these times: its first 100 ms are queued while the rest is converted, the next part (quick to convert)
-    // long before the first has played, and the rest, however slow a busy machine makes it, within a second.
-    static constexpr std::array<int, 2> PartCutsMs{100, 1000};
+    // these times: its first 100 ms are queued at once, and each later part is twice as long as the one before
+    // it, so that it has all the time the parts before it take to play to be converted. The conversion then
+    // only has to keep to twice the speed of the sound; one part of 900 ms behind the first 100 ms asked for
+    // nine times, which a fully loaded machine missed now and then (a silence of up to 90 ms in the clip).
+    static constexpr std::array<int, 4> PartCutsMs{100, 300, 700, 1500};
     // The output stays open this long after the last clip.
     static constexpr int IdleReleaseMs = 1500;
     // After a failed attempt to open the output, wait this long before trying again.

@@ -578,7 +578,8 @@ void TestClipPlayer::longFirstClipPlaysWhole_data()
     QTest::addColumn<Tone>("first");
     QTest::newRow("96 kHz 24-bit stereo") << Tone{440, 700, 96000, 2, Enc::S24};
     QTest::newRow("22.05 kHz mono") << Tone{440, 700, 22050, 1, Enc::S16};
-    QTest::newRow("in all three parts") << Tone{440, 1500, 96000, 2, Enc::S24};
+    QTest::newRow("in every part") << Tone{440, 2000, 96000, 2, Enc::S24};
+    QTest::newRow("ends inside a part, the last ones empty") << Tone{440, 450, 48000, 2, Enc::S16};
     QTest::newRow("just too short to be cut") << Tone{440, 2 * SdlClipDevice::PartCutsMs[0], 44100, 1, Enc::S16};
 }
 
