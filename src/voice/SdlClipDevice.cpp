@@ -86,6 +86,17 @@ SdlClipDevice::Prepared refused(ClipError error, const QString &message)
     return p;
 }
 
+// A conversion's result as a clip ready to queue in `format`, or the reason it cannot play.
+SdlClipDevice::Prepared preparedFrom(PcmResult pcm, const SdlClipDevice::OutputFormat &format)
+{
+    if (!pcm.ok())
+        return refused(pcm.error, pcm.message);
+    SdlClipDevice::Prepared p;
+    p.pcm = std::move(pcm.pcm);
+    p.format = format;
+    return p;
+}
+
 } // namespace
 
 SdlClipDevice::SdlClipDevice(QObject *parent) : ClipDevice(parent)
@@ -269,7 +280,7 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
                 promise.set_value(std::move(value));
                 promise = {};
             };
-            // The clip, and then its rest: nothing, unless the clip is cut in two below.
+            // The clip, and then its rest: nothing, unless the clip is cut into parts below.
             const auto done = [&](Prepared clip) {
                 keep(job.clip, std::move(clip));
                 for (std::promise<Prepared> &part : job.rest)
@@ -290,14 +301,7 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
                 done(refused(ClipError::SdlRefused, u"no sound output"_s));
                 continue;
             }
-            const auto prepared = [&](PcmResult pcm) {
-                if (!pcm.ok())
-                    return refused(pcm.error, pcm.message);
-                Prepared p;
-                p.pcm = std::move(pcm.pcm);
-                p.format = *output;
-                return p;
-            };
+            const auto prepared = [&](PcmResult pcm) { return preparedFrom(std::move(pcm), *output); };
             // The first clip's start is ready to queue before all of it is converted.
             const qint64 frames = decoded.clip.frames();
             const auto cutAt = [&](size_t i) { return qMin(frames, qint64(decoded.clip.rate) * PartCutsMs[i] / 1000); };
@@ -330,13 +334,7 @@ SdlClipDevice::Prepared SdlClipDevice::prepareNow(const QString &path)
         return Prepared{};
     if (!ensureOutput())
         return refused(ClipError::SdlRefused, u"no sound output"_s);
-    PcmResult pcm = convertClip(decoded.clip, m_format.rate, m_format.channels);
-    if (!pcm.ok())
-        return refused(pcm.error, pcm.message);
-    Prepared p;
-    p.pcm = std::move(pcm.pcm);
-    p.format = m_format;
-    return p;
+    return preparedFrom(convertClip(decoded.clip, m_format.rate, m_format.channels), m_format);
 }
 
 void SdlClipDevice::openClip()
