@@ -190,6 +190,9 @@ private:
     void interactiveTest(bool minutes);
     QString randomChoice();
     void lookupSlotType();
+    // The two checks of the tick as they would decide for `state` and the tick text made from it.
+    bool announcementDueFor(const NirpState &state, const QString &tickText, int minute) const;
+    bool alarmDueFor(const NirpState &state, const QString &tickText) const;
     void announcementCheck(const QString &tickText);
     void alarmCheck(const QString &tickText);
     // Tells the clip device when the tick SoundNoticeSeconds from now will announce or start the alarm.

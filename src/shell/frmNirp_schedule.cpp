@@ -91,28 +91,36 @@ void frmNirp::readHourWindow()
     m_state.SchedEnd = hourBoxValue(Combo1[1]->currentText());
 }
 
+bool frmNirp::announcementDueFor(const NirpState &state, const QString &tickText, int minute) const
+{
+    return announcementDue(state.IntervalMin, tickText, minute, state.Hour24, lblTimeSchedule->text(), state.SchedStart,
+                           state.SchedEnd);
+}
+
+bool frmNirp::alarmDueFor(const NirpState &state, const QString &tickText) const
+{
+    return alarmDue(mnuAlarmOn->isChecked(), state.Hour24, tickText, txtAlarmTime->text());
+}
+
 void frmNirp::announcementCheck(const QString &tickText)
 {
-    if (announcementDue(m_state.IntervalMin, tickText, m_services.clock->currentTime().minute(), m_state.Hour24,
-                        lblTimeSchedule->text(), m_state.SchedStart, m_state.SchedEnd))
+    if (announcementDueFor(m_state, tickText, m_services.clock->currentTime().minute()))
         cmdNowTime_Click();
 }
 
 void frmNirp::expectSoundAhead(const QTime &now)
 {
-    // The checks above, run on a copy of the state for the tick a few seconds ahead.
+    // The tick's two checks, run on a copy of the state for the tick a few seconds ahead.
     NirpState ahead = m_state;
     const QTime then = now.addSecs(SoundNoticeSeconds);
     const QString tick = FormatTime12(ahead, clockText(then));
-    if (announcementDue(ahead.IntervalMin, tick, then.minute(), ahead.Hour24, lblTimeSchedule->text(), ahead.SchedStart,
-                        ahead.SchedEnd) ||
-        alarmDue(mnuAlarmOn->isChecked(), ahead.Hour24, tick, txtAlarmTime->text()))
+    if (announcementDueFor(ahead, tick, then.minute()) || alarmDueFor(ahead, tick))
         m_services.device->expectSoon();
 }
 
 void frmNirp::alarmCheck(const QString &tickText)
 {
-    if (alarmDue(mnuAlarmOn->isChecked(), m_state.Hour24, tickText, txtAlarmTime->text()))
+    if (alarmDueFor(m_state, tickText))
         cmdAlarmTest_Click();
 }
 
