@@ -889,6 +889,17 @@ struct Options
     bool gdb = true;
 };
 
+// One press of a clock that has been left alone, heard from the press to LastWindowMs after its handler
+// returned; nothing when the press did not finish.
+std::optional<Heard> hearOnePress(ClockProcess &clock, const Recorder &rec, const ClipSet &set)
+{
+    const auto t = clock.press();
+    if (!t)
+        return std::nullopt;
+    sleepMs(LastWindowMs);
+    return hear(rec, t->first, t->second + Ns(LastWindowMs) * 1000000, set.shape);
+}
+
 ClockFigures measureClock(const Options &o, const Recorder &rec, const ClipSet &set)
 {
     ClockFigures fig;
@@ -955,13 +966,11 @@ ClockFigures measureClock(const Options &o, const Recorder &rec, const ClipSet &
             sleepMs(100);
         sleepMs(QuietMs);
         const bool wasOpen = PulseServer::outputOpen();
-        const auto t = clock.press();
-        if (!t)
+        std::optional<Heard> h = hearOnePress(clock, rec, set);
+        if (!h)
             break;
-        sleepMs(LastWindowMs);
-        Heard h = hear(rec, t->first, t->second + Ns(LastWindowMs) * 1000000, set.shape);
-        h.outputWasOpen = wasOpen;
-        fig.tally.add(h);
+        h->outputWasOpen = wasOpen;
+        fig.tally.add(*h);
     }
     clock.stop();
 
@@ -975,13 +984,11 @@ ClockFigures measureClock(const Options &o, const Recorder &rec, const ClipSet &
             break;
         sleepMs(QuietMs);
         fig.soundLoadedUntouched += mapsLibrary(untouched.pid(), "libSDL2") ? 1 : 0;
-        const auto t = untouched.press();
-        if (!t)
+        std::optional<Heard> h = hearOnePress(untouched, rec, set);
+        if (!h)
             break;
-        sleepMs(LastWindowMs);
-        Heard h = hear(rec, t->first, t->second + Ns(LastWindowMs) * 1000000, set.shape);
-        h.noPointer = true;
-        fig.tally.add(h);
+        h->noPointer = true;
+        fig.tally.add(*h);
         untouched.stop();
     }
     return fig;
