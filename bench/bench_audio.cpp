@@ -15,15 +15,18 @@
 //   - each of these without load and under full CPU load (stress-ng --cpu <all cores>);
 //   - start-up time to the first painted window and resident memory, beside a bare Qt 6 clock.
 //
-//   bench_audio [--presses N] [--idle S] [--after S] [--no-load] [--startup-runs N]
+//   bench_audio [--presses N] [--idle S] [--after S] [--no-load | --only-load] [--set speech|large]
+//               [--startup-runs N]
 //   bench_audio --stress N [--clocks K] [--release MS] [--no-gdb]
 //                                              N announcements under load by K clocks at once (4), each
 //                                              with a short idle release (150 ms) and under gdb (or, with
 //                                              --no-gdb, printing its own stack on a crash); counts crashes
 //                                              and keeps their backtraces in the current folder
-//   bench_audio --freeze N      N times, the sound server stops answering for 35 s right after telling its
-//                                              clients that a sink changed, while the clock is quiet;
-//                                              says whether the clock lived through it
+//   bench_audio --freeze N [--open]
+//                               N times, the sound server stops answering for 35 s right after telling its
+//                                              clients that a sink changed, while the clock is quiet (with
+//                                              --open: while its output is open, as when it speaks); says
+//                                              whether the clock lived through it
 //
 // Needs the Debian packages pulseaudio, pulseaudio-utils (paplay, pactl) and stress-ng; gdb for --stress.
 
@@ -654,7 +657,8 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         endWithParent(m_process);
-        const QString clock = helperPath("bench_audio_clock");
+        // NIRPBENCH_CLOCK names another build of the helper, for A/B runs against an older clock.
+        const QString clock = qEnvironmentVariable("NIRPBENCH_CLOCK", helperPath("bench_audio_clock"));
         if (underGdb) {
             m_process.start(u"gdb"_s, {u"-q"_s, u"-nx"_s, u"-batch"_s, u"-ex"_s, u"set pagination off"_s, u"-ex"_s,
                                        u"set print thread-events off"_s, u"-ex"_s, u"handle SIGPIPE nostop noprint"_s,
@@ -881,9 +885,12 @@ struct Options
     double idleSeconds = 10;
     double afterSeconds = 60;
     bool load = true;
+    bool unloaded = true;
+    QString set;          // one clip set only (its name), or all
     int startupRuns = 15; // the bare clock alone varies by a third from run to run on a busy machine
     int stress = 0;
     int freezes = 0;
+    bool freezeOpen = false;
     int releaseMs = 150;
     int clocks = 4;
     bool gdb = true;
@@ -1369,7 +1376,12 @@ std::vector<std::pair<pid_t, QByteArray>> threadsOf(qint64 pid)
 int runFreeze(const Options &o, const ClipSet &set, PulseServer &pulse)
 {
     ClockProcess clock;
-    if (!clock.start(set.dir, clockEnvironment()) || !clock.waitFor("window", 20000) || !clock.press()) {
+    QProcessEnvironment env = clockEnvironment();
+    // With --open the output is not released for 10 minutes: the freezes find it open, as during an
+    // announcement or while the alarm rings.
+    if (o.freezeOpen)
+        env.insert(u"NIRPBENCH_RELEASE_MS"_s, u"600000"_s);
+    if (!clock.start(set.dir, env) || !clock.waitFor("window", 20000) || !clock.press()) {
         std::printf("the clock did not start or speak:\n%s\n", clock.log().constData());
         return 1;
     }
@@ -1381,7 +1393,8 @@ int runFreeze(const Options &o, const ClipSet &set, PulseServer &pulse)
     };
     std::printf("Freeze: the clock's threads while it speaks: %s\n", names().constData());
     sleepMs(3000);
-    std::printf("        and when it is quiet again:  %s\n", names().constData());
+    std::printf("        and 3 s after its last clip:  %s (output %s)\n", names().constData(),
+                PulseServer::outputOpen() ? "open" : "released");
     std::fflush(stdout);
 
     const int cpu = std::min(3, int(std::thread::hardware_concurrency()) - 1);
@@ -1461,7 +1474,7 @@ int main(int argc, char **argv)
     bool usage = false;
     for (qsizetype i = 1; i < args.size() && !usage; ++i) {
         const QString &a = args.at(i);
-        const bool valued = a != u"--no-load"_s && a != u"--no-gdb"_s;
+        const bool valued = a != u"--no-load"_s && a != u"--only-load"_s && a != u"--no-gdb"_s && a != u"--open"_s;
         if (valued && i + 1 >= args.size()) {
             usage = true;
             break;
@@ -1485,15 +1498,22 @@ int main(int argc, char **argv)
             o.releaseMs = std::max(1, value.toInt());
         else if (a == u"--no-load"_s)
             o.load = false;
+        else if (a == u"--only-load"_s)
+            o.unloaded = false;
+        else if (a == u"--open"_s)
+            o.freezeOpen = true;
+        else if (a == u"--set"_s)
+            o.set = value;
         else if (a == u"--no-gdb"_s)
             o.gdb = false;
         else
             usage = true;
     }
     if (usage) {
-        std::fprintf(stderr, "usage: bench_audio [--presses N] [--idle S] [--after S] [--no-load] [--startup-runs N]\n"
+        std::fprintf(stderr, "usage: bench_audio [--presses N] [--idle S] [--after S] [--no-load | --only-load]\n"
+                             "                   [--set speech|large] [--startup-runs N]\n"
                              "       bench_audio --stress N [--clocks K] [--release MS] [--no-gdb]\n"
-                             "       bench_audio --freeze N\n");
+                             "       bench_audio --freeze N [--open]\n");
         return 2;
     }
 
@@ -1560,7 +1580,7 @@ int main(int argc, char **argv)
     }
     sleepMs(500);
 
-    for (int loaded = 0; loaded <= (o.load ? 1 : 0); ++loaded) {
+    for (int loaded = o.unloaded ? 0 : 1; loaded <= (o.load ? 1 : 0); ++loaded) {
         Stress stress;
         if (loaded) {
             const double perSet = 3 + o.idleSeconds + o.afterSeconds + o.presses * 12.0;
@@ -1575,6 +1595,8 @@ int main(int argc, char **argv)
         std::printf("\n%s: load average %.2f at the start (%u cores)\n", condition, load[0],
                     std::thread::hardware_concurrency());
         for (const ClipSet &set : sets) {
+            if (!o.set.isEmpty() && o.set != QLatin1StringView(set.format.name))
+                continue;
             const ClockFigures c = measureClock(o, rec, set);
             const PaplayFigures p = measurePaplay(o, rec, set);
             printFigures(condition, set, o.afterSeconds, c, p);

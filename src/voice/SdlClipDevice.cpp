@@ -1,6 +1,7 @@
 #include "SdlClipDevice.h"
 
 #include "ClipPath.h"
+#include "PulseServerInfoGuard.h"
 
 #include "SdlLibrary.h"
 
@@ -154,7 +155,8 @@ bool SdlClipDevice::ensureAudio()
         m_sinceFailure.start();
         return false;
     }
-    qCDebug(lcVoice) << "SDL audio driver" << sdl()->GetCurrentAudioDriver();
+    qCDebug(lcVoice) << "SDL audio driver" << sdl()->GetCurrentAudioDriver() << "- server information requests"
+                     << (pulse_guard::inEffect() ? "guarded" : "NOT guarded");
     m_sdlAudio = true;
     return true;
 }

@@ -30,7 +30,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcVoice)
 // SDL's audio subsystem is started with the output and stopped with it: SDL 2.26's PulseAudio backend runs a
 // thread for device changes as long as its audio is up, and that thread reads through a null pointer when a
 // request of its own to the server fails (a server that does not answer for 30 s, for one). A quiet clock
-// has no such thread.
+// has no such thread, and while the output is open the failed answer never reaches it (PulseServerInfoGuard.h).
 //
 // Every clip is decoded by the clip decoder (ClipDecoder.h), converted to the output's format and appended to
 // the output queue, so consecutive clips join without a gap and can never overlap. prefetch() opens the
