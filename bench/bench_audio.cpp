@@ -16,7 +16,9 @@
 //   - start-up time to the first painted window and resident memory, beside a bare Qt 6 clock.
 //
 //   bench_audio [--presses N] [--idle S] [--after S] [--no-load | --only-load] [--set speech|large]
-//               [--startup-runs N]
+//               [--stall MS] [--startup-runs N]
+//                               --stall: under load, every core is also taken for MS once a second by a
+//                                              real-time busy loop, as a busy virtual machine's host does
 //   bench_audio --stress N [--clocks K] [--release MS] [--no-gdb]
 //                                              N announcements under load by K clocks at once (4), each
 //                                              with a short idle release (150 ms) and under gdb (or, with
@@ -751,6 +753,63 @@ private:
     QProcess m_process;
 };
 
+// A machine that stalls: every `periodMs`, a real-time busy loop takes every core for `stallMs`, as a busy
+// virtual machine's host takes its virtual CPUs away now and then. Nothing below the loops' priority runs
+// meanwhile: not the clock, not the sound server, not paplay. A stream survives a stall only with more sound
+// buffered with the server than the stall lasts.
+class Stalls
+{
+public:
+    ~Stalls() { stop(); }
+    // False where real-time scheduling is not allowed.
+    bool start(int stallMs, int periodMs)
+    {
+        m_stop = false;
+        const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+        const Ns first = nowNs() + Ns(periodMs) * 1000000;
+        std::atomic<int> refused{0};
+        std::atomic<int> ready{0};
+        for (int cpu = 0; cpu < cores; ++cpu) {
+            m_threads.emplace_back([=, this, &refused, &ready] {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+                sched_param rt{};
+                rt.sched_priority = 50; // above sound servers' and SDL's real-time threads
+                if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &rt) != 0)
+                    ++refused;
+                ++ready;
+                for (Ns next = first; !m_stop; next += Ns(periodMs) * 1000000) {
+                    const timespec at{time_t(next / 1000000000), long(next % 1000000000)};
+                    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+                    const Ns until = next + Ns(stallMs) * 1000000;
+                    while (nowNs() < until) {
+                    }
+                }
+            });
+        }
+        while (ready < cores)
+            sleepMs(10);
+        if (refused > 0) {
+            stop();
+            return false;
+        }
+        return true;
+    }
+    void stop()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+        m_threads.clear();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
 // ---------------------------------------------------------------------------------------------------------
 // Reading an announcement off the recording
 
@@ -891,6 +950,7 @@ struct Options
     int stress = 0;
     int freezes = 0;
     bool freezeOpen = false;
+    int stallMs = 0; // with load: every core also taken for this long once a second
     int releaseMs = 150;
     int clocks = 4;
     bool gdb = true;
@@ -1502,6 +1562,8 @@ int main(int argc, char **argv)
             o.unloaded = false;
         else if (a == u"--open"_s)
             o.freezeOpen = true;
+        else if (a == u"--stall"_s)
+            o.stallMs = std::clamp(value.toInt(), 1, 500);
         else if (a == u"--set"_s)
             o.set = value;
         else if (a == u"--no-gdb"_s)
@@ -1511,7 +1573,7 @@ int main(int argc, char **argv)
     }
     if (usage) {
         std::fprintf(stderr, "usage: bench_audio [--presses N] [--idle S] [--after S] [--no-load | --only-load]\n"
-                             "                   [--set speech|large] [--startup-runs N]\n"
+                             "                   [--set speech|large] [--stall MS] [--startup-runs N]\n"
                              "       bench_audio --stress N [--clocks K] [--release MS] [--no-gdb]\n"
                              "       bench_audio --freeze N [--open]\n");
         return 2;
@@ -1589,18 +1651,28 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        const char *condition = loaded ? "under full CPU load (stress-ng --cpu all cores)" : "unloaded";
+        Stalls stalls;
+        if (loaded && o.stallMs > 0 && !stalls.start(o.stallMs, 1000)) {
+            std::fprintf(stderr, "--stall needs real-time scheduling (root, or an RLIMIT_RTPRIO)\n");
+            return 2;
+        }
+        const QByteArray condition = !loaded ? "unloaded"
+                                     : o.stallMs > 0
+                                         ? "under full CPU load (stress-ng --cpu all cores), every core taken for " +
+                                               QByteArray::number(o.stallMs) + " ms once a second"
+                                         : "under full CPU load (stress-ng --cpu all cores)";
         double load[3] = {0, 0, 0};
         getloadavg(load, 3);
-        std::printf("\n%s: load average %.2f at the start (%u cores)\n", condition, load[0],
+        std::printf("\n%s: load average %.2f at the start (%u cores)\n", condition.constData(), load[0],
                     std::thread::hardware_concurrency());
         for (const ClipSet &set : sets) {
             if (!o.set.isEmpty() && o.set != QLatin1StringView(set.format.name))
                 continue;
             const ClockFigures c = measureClock(o, rec, set);
             const PaplayFigures p = measurePaplay(o, rec, set);
-            printFigures(condition, set, o.afterSeconds, c, p);
+            printFigures(condition.constData(), set, o.afterSeconds, c, p);
         }
+        stalls.stop();
         stress.stop();
     }
     {
