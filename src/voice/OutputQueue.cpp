@@ -61,6 +61,7 @@ void OutputQueue::fill(std::uint8_t *out, int len)
 {
     std::unique_lock lock(m_mutex);
     m_wake.wait(lock, [this] { return m_queued > 0 || m_closed; });
+    m_wake.wait_for(lock, ShortFillWait, [this, len] { return m_queued >= len || m_closed; });
     std::int64_t done = 0;
     while (done < len && !m_chunks.empty()) {
         const QByteArray &front = m_chunks.front();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -33,8 +34,14 @@ public:
     void open();
 
     // Fills `out` with up to `len` queued bytes, the rest with silence (zero, signed samples); waits first
-    // while nothing is queued and the queue is open. Called on the output's audio thread.
+    // while nothing is queued and the queue is open, and then, while less than `len` is queued, up to
+    // ShortFillWait for more. Called on the output's audio thread.
     void fill(std::uint8_t *out, int len);
+
+    // How long fill() waits for a whole buffer's worth before it pads what it has with silence. A buffer is
+    // longer than many a clip: when an announcement starts, its second clip is queued a moment after its
+    // first, and a buffer handed out meanwhile would put silence between them.
+    static constexpr std::chrono::milliseconds ShortFillWait{20};
     // The same as a C callback for SDL, `self` being the queue.
     static void fillCallback(void *self, std::uint8_t *out, int len);
 

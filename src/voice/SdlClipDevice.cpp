@@ -105,10 +105,8 @@ SdlClipDevice::SdlClipDevice(QObject *parent) : ClipDevice(parent)
     m_idle.setSingleShot(true);
     m_idle.setInterval(IdleReleaseMs);
     connect(&m_idle, &QTimer::timeout, this, [this] {
-        if (!m_open && Mode() != ModePlaying) {
-            releaseOutput();
-            stopAudio();
-        }
+        if (!m_open && Mode() != ModePlaying)
+            releaseInBackground();
     });
 }
 
@@ -121,6 +119,45 @@ SdlClipDevice::~SdlClipDevice()
         m_loader.wait();
 }
 
+void SdlClipDevice::releaseInBackground()
+{
+    m_idle.stop();
+    if (m_output == 0 && !m_sdlAudio)
+        return;
+    // The worker reads SDL's hints, which stopping SDL's audio must not race.
+    finishPrefetch();
+    finishRelease();
+    // Nothing is left to play (the last clip ended IdleReleaseMs ago). SDL's audio thread may be waiting in
+    // the queue for more sound; it has to be let go to end.
+    m_queue.close();
+    const SDL_AudioDeviceID output = m_output;
+    const bool audio = m_sdlAudio;
+    m_output = 0;
+    m_format = OutputFormat{};
+    m_playing = false;
+    m_sdlAudio = false;
+    // SDL's close waits for its audio thread, which waits for the sound server: 50-500 ms on PulseAudio, and
+    // as long as a server that stopped answering takes. The window's thread goes on meanwhile; the next
+    // output waits for this one to be gone first.
+    m_releasing = std::async(std::launch::async, [output, audio] {
+        QElapsedTimer took;
+        took.start();
+        if (output != 0)
+            sdl()->CloseAudioDevice(output);
+        if (audio)
+            sdl()->QuitSubSystem(SDL_INIT_AUDIO);
+        qCDebug(lcVoice) << "sound output released and SDL audio stopped, in the background, in" << took.elapsed()
+                         << "ms";
+    });
+}
+
+void SdlClipDevice::finishRelease()
+{
+    if (m_releasing.valid())
+        m_releasing.wait();
+    m_releasing = {};
+}
+
 void SdlClipDevice::expectSoon()
 {
     if (!m_loader.valid())
@@ -129,6 +166,7 @@ void SdlClipDevice::expectSoon()
 
 void SdlClipDevice::stopAudio()
 {
+    finishRelease();
     if (!m_sdlAudio)
         return;
     // The worker reads SDL's hints, which starting and stopping SDL's audio must not race.
@@ -142,6 +180,7 @@ bool SdlClipDevice::ensureAudio()
 {
     if (m_sdlAudio)
         return true;
+    finishRelease();
     if (m_sinceFailure.isValid() && !m_sinceFailure.hasExpired(RetryOutputMs))
         return false;
     if (sdl() == nullptr) {
@@ -212,6 +251,7 @@ bool SdlClipDevice::ensureOutput()
 void SdlClipDevice::releaseOutput()
 {
     m_idle.stop();
+    finishRelease();
     if (m_output != 0) {
         // Let the tail of the last clip play out; a vanished device drains nothing, hence the bound.
         const qint64 queued = queuedBytes();
@@ -249,8 +289,9 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
     finishPrefetch();
     if (clipPaths.isEmpty())
         return;
-    // SDL's hints are not guarded by a lock: every hint is set here, before the worker reads them. The worker
-    // decodes while this thread starts SDL's audio and opens the output.
+    // SDL's hints are not guarded by a lock: every hint is set here, before the worker reads them (and after
+    // a released output is gone). The worker decodes while this thread starts SDL's audio and opens the output.
+    finishRelease();
     if (sdl() != nullptr)
         prepareAudio();
     prepareClipDecoding();

@@ -23,14 +23,14 @@ Q_DECLARE_LOGGING_CATEGORY(lcVoice)
 // The clip device over SDL2 audio (SDL's own environment picks the driver: SDL_AUDIODRIVER, e.g. pulseaudio,
 // pipewire, alsa, or dummy and disk in tests).
 //
-// The system output is opened for an announcement and closed again IdleReleaseMs after its last clip.
-// Announcements that follow sooner (the ringing alarm's repeats, a continuous voice test) find it still open.
-// While it is open with nothing to play, SDL's audio thread waits in the output queue (OutputQueue.h): it
-// wakes nobody, and the next clip starts as soon as it is queued, not behind silence queued ahead of it.
-// SDL's audio subsystem is started with the output and stopped with it: SDL 2.26's PulseAudio backend runs a
-// thread for device changes as long as its audio is up, and that thread reads through a null pointer when a
-// request of its own to the server fails (a server that does not answer for 30 s, for one). A quiet clock
-// has no such thread, and while the output is open the failed answer never reaches it (PulseServerInfoGuard.h).
+// The system output is opened for an announcement and closed again IdleReleaseMs after its last clip, on a
+// worker thread (SDL's close waits for the sound server). Announcements that follow sooner (the ringing alarm's
+// repeats, a continuous voice test) find it still open. While it is open with nothing to play, SDL's audio thread waits
+// in the output queue (OutputQueue.h): it wakes nobody, and the next clip starts as soon as it is queued, not behind
+// silence queued ahead of it. SDL's audio subsystem is started with the output and stopped with it: SDL 2.26's
+// PulseAudio backend runs a thread for device changes as long as its audio is up, and that thread reads through a null
+// pointer when a request of its own to the server fails (a server that does not answer for 30 s, for one). A quiet
+// clock has no such thread, and while the output is open the failed answer never reaches it (PulseServerInfoGuard.h).
 //
 // Every clip is decoded by the clip decoder (ClipDecoder.h), converted to the output's format and appended to
 // the output queue, so consecutive clips join without a gap and can never overlap. prefetch() opens the
@@ -59,20 +59,27 @@ public:
 
     static constexpr int OutputRate = 48000;
     static constexpr int OutputChannels = 2;
-    // Frames per device buffer (about 21 ms): what a sound server is asked to buffer. It adds nothing to the
-    // first sound (the server's buffer is empty when a clip comes), only to a STOP. SDL's audio thread is
-    // given a real-time priority where the system allows it. Measured on a PulseAudio null sink under full
-    // CPU load: 256 and 512 frames ran dry several times a second (the sound server itself was late).
-    static constexpr int OutputBufferFrames = 1024;
-    // A clip reads as ended while this much of it (about 21 ms, one buffer) is still queued: time for the
-    // caller's next clip to be queued behind it before SDL takes its next buffer.
-    static constexpr int TailFrames = 1024;
+    // Frames per device buffer (about 85 ms): what a sound server is asked to buffer. It adds nothing to the
+    // first sound: the server's buffer is empty when a clip comes, and the first buffer reaches it whole, so
+    // it plays at once. But it is what carries the sound through a machine that stalls (a busy virtual
+    // machine's host, say), as SDL 2.26's PulseAudio backend keeps no more than one buffer with the server.
+    // Measured on a PulseAudio null sink with every core stalled once a second: 1024 frames ran dry at every
+    // stall of 30 ms, 2048 at most of them, 4096 at none up to 30 ms and at stalls of 60 ms for 10 ms only.
+    // SDL's audio thread is given a real-time priority where the system allows it.
+    static constexpr int OutputBufferFrames = 4096;
+    // A clip reads as ended while no more than a buffer of it is still queued. SDL takes a whole buffer at a
+    // time, so a clip whose rest is shorter than a buffer has read as ended since SDL's take before: the
+    // caller has had a whole buffer's time to queue the next clip behind it, and SDL's next take goes on into
+    // that clip instead of padding this one's rest with silence.
+    static constexpr int TailFrames = OutputBufferFrames;
     // The first clip of an announcement that is longer than twice the first cut is converted in parts, cut at
-    // these times: its first 100 ms are queued at once, and each later part is twice as long as the one before
+    // these times: its first 100 ms (more than a device buffer, so that SDL's first take is all sound) are
+    // queued at once, and each later part is twice as long as the one before
     // it, so that it has all the time the parts before it take to play to be converted. The conversion then
     // only has to keep to twice the speed of the sound; one part of 900 ms behind the first 100 ms asked for
     // nine times, which a fully loaded machine missed now and then (a silence of up to 90 ms in the clip).
     static constexpr std::array<int, 4> PartCutsMs{100, 300, 700, 1500};
+    static_assert(PartCutsMs[0] * OutputRate / 1000 >= OutputBufferFrames);
     // The output stays open this long after the last clip.
     static constexpr int IdleReleaseMs = 1500;
     // After a failed attempt to open the output, wait this long before trying again.
@@ -125,6 +132,9 @@ private:
 
     bool ensureAudio();
     void stopAudio();
+    // Closes the output and stops SDL's audio on a worker thread, once nothing is left to play.
+    void releaseInBackground();
+    void finishRelease();
     bool ensureOutput();
     void finishPrefetch();
     Prepared prepareNow(const QString &path);
@@ -145,6 +155,7 @@ private:
     QList<Ahead> m_ahead;
     std::future<void> m_worker;
     std::future<void> m_loader;
+    std::future<void> m_releasing; // SDL's close of the released output, and its audio's stop
 
     OutputQueue m_queue;
     bool m_open = false;

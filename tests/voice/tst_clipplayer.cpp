@@ -123,6 +123,10 @@ QList<double> toneSequence(const Recording &r, const QList<double> &expected)
 }
 
 // An SDL device writing to a disk file of the test's own; read() closes the output and returns what it got.
+// A clip reads as playing while more than this much of it is still queued; a clip that must be seen playing, or
+// waited for, is longer (by another TailMs where SDL may take a buffer of it before the test looks).
+constexpr int TailMs = SdlClipDevice::TailFrames * 1000 / SdlClipDevice::OutputRate;
+
 class DiskOutput
 {
 public:
@@ -403,7 +407,7 @@ void TestClipPlayer::malformedClipsAreSkipped()
     PlayWav(device, bad);
 
     // The device is not wedged: a good clip still plays after it.
-    device.setFileName(out.clip(u"good.wav"_s, toneWav({440, 50})));
+    device.setFileName(out.clip(u"good.wav"_s, toneWav({440, 2 * TailMs + 50})));
     device.setCommand(u"OPEN"_s);
     device.setCommand(u"PLAY"_s);
     QCOMPARE(device.Mode(), ClipDevice::ModePlaying);
@@ -436,7 +440,7 @@ void TestClipPlayer::formatsFollowEachOther()
 void TestClipPlayer::noEventsDuringTheWait()
 {
     DiskOutput out;
-    const QString a = out.clip(u"a.wav"_s, toneWav({440, 200}));
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, TailMs + 200}));
     bool fired = false;
     QTimer::singleShot(0, this, [&] { fired = true; });
     const qint64 ms = timed([&] { PlayWav(*out.device, a); });
@@ -495,7 +499,7 @@ void TestClipPlayer::dummyDriverKeepsTime()
     // The driver other tests run with: it consumes the queue at the audio rate, as a sound card would.
     QTemporaryDir dir;
     const QString a = dir.filePath(u"a.wav"_s);
-    QVERIFY(writeFile(a, toneWav({440, 200})));
+    QVERIFY(writeFile(a, toneWav({440, TailMs + 200})));
     qputenv("SDL_AUDIODRIVER", "dummy");
     SdlClipDevice device;
     const qint64 ms = timed([&] { PlayWav(device, a); });

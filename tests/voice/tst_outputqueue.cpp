@@ -1,9 +1,11 @@
 #include "OutputQueue.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <chrono>
 #include <future>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void waitsForSound();
     void closeLetsAWaitingFillGo();
     void clearDropsEverything();
+    void shortFillWaitsForAWholeBuffer_data();
+    void shortFillWaitsForAWholeBuffer();
 };
 
 void TestOutputQueue::fillsInOrder_data()
@@ -112,6 +116,43 @@ void TestOutputQueue::clearDropsEverything()
     QCOMPARE(q.queuedBytes(), 0);
     q.append("gh");
     QCOMPARE(filled(q, 2), QByteArray("gh"));
+}
+
+void TestOutputQueue::shortFillWaitsForAWholeBuffer_data()
+{
+    QTest::addColumn<QByteArray>("later");
+    QTest::addColumn<bool>("closeInstead");
+    QTest::addColumn<QByteArray>("expected");
+
+    // The next clip is queued a moment after the first: the buffer is all sound, no silence between them.
+    QTest::newRow("the rest comes") << QByteArray("cd") << false << QByteArray("abcd");
+    QTest::newRow("more than the rest comes") << QByteArray("cdef") << false << QByteArray("abcd");
+    // The last clip's end: after the wait it is padded with silence.
+    QTest::newRow("nothing comes") << QByteArray() << false << QByteArray("ab") + bytes(2, 0);
+    // A closing output does not wait.
+    QTest::newRow("the output closes") << QByteArray() << true << QByteArray("ab") + bytes(2, 0);
+}
+
+void TestOutputQueue::shortFillWaitsForAWholeBuffer()
+{
+    QFETCH(QByteArray, later);
+    QFETCH(bool, closeInstead);
+    QFETCH(QByteArray, expected);
+    OutputQueue q;
+    q.append("ab");
+    QElapsedTimer took;
+    took.start();
+    auto got = std::async(std::launch::async, [&] { return filled(q, 4); });
+    if (!later.isEmpty()) {
+        std::this_thread::sleep_for(2ms);
+        q.append(later);
+    } else if (closeInstead) {
+        q.close();
+    }
+    QCOMPARE(got.get(), expected);
+    if (later.isEmpty() && !closeInstead)
+        QVERIFY(took.elapsed() >= OutputQueue::ShortFillWait.count());
+    QCOMPARE(q.queuedBytes(), later.size() > 2 ? later.size() - 2 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestOutputQueue)
