@@ -442,7 +442,9 @@ void TestClipPlayer::noEventsDuringTheWait()
     DiskOutput out;
     const QString a = out.clip(u"a.wav"_s, toneWav({440, TailMs + 200}));
     bool fired = false;
-    QTimer::singleShot(0, this, [&] { fired = true; });
+    // Its own context, so that a failed check's early return also drops the pending event that writes `fired`.
+    QObject context;
+    QTimer::singleShot(0, &context, [&] { fired = true; });
     const qint64 ms = timed([&] { PlayWav(*out.device, a); });
     QVERIFY2(ms >= 150, qPrintable(u"returned after %1 ms"_s.arg(ms)));
     QVERIFY(!fired);
