@@ -127,15 +127,9 @@ void SdlClipDevice::releaseInBackground()
     // The worker reads SDL's hints, which stopping SDL's audio must not race.
     finishPrefetch();
     finishRelease();
-    // Nothing is left to play (the last clip ended IdleReleaseMs ago). SDL's audio thread may be waiting in
-    // the queue for more sound; it has to be let go to end.
-    m_queue.close();
-    const SDL_AudioDeviceID output = m_output;
-    const bool audio = m_sdlAudio;
-    m_output = 0;
-    m_format = OutputFormat{};
-    m_playing = false;
-    m_sdlAudio = false;
+    // Nothing is left to play: the last clip ended IdleReleaseMs ago.
+    const SDL_AudioDeviceID output = takeOutput();
+    const bool audio = std::exchange(m_sdlAudio, false);
     // SDL's close waits for its audio thread, which waits for the sound server: 50-500 ms on PulseAudio, and
     // as long as a server that stopped answering takes. The window's thread goes on meanwhile; the next
     // output waits for this one to be gone first.
@@ -265,15 +259,22 @@ void SdlClipDevice::releaseOutput()
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(bytesToMs(qint64(OutputBufferFrames) * m_format.frameBytes())));
         }
-        // SDL's audio thread may be waiting in the queue for more sound; it has to be let go to end.
-        m_queue.close();
-        sdl()->CloseAudioDevice(m_output);
+    }
+    if (const SDL_AudioDeviceID output = takeOutput()) {
+        sdl()->CloseAudioDevice(output);
         m_queue.clear();
-        m_output = 0;
         qCDebug(lcVoice) << "sound output released";
     }
+}
+
+std::uint32_t SdlClipDevice::takeOutput()
+{
+    // SDL's audio thread may be waiting in the queue for more sound; it has to be let go to end.
+    if (m_output != 0)
+        m_queue.close();
     m_format = OutputFormat{};
     m_playing = false;
+    return std::exchange(m_output, 0);
 }
 
 void SdlClipDevice::finishPrefetch()

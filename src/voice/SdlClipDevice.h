@@ -135,6 +135,8 @@ private:
     // Closes the output and stops SDL's audio on a worker thread, once nothing is left to play.
     void releaseInBackground();
     void finishRelease();
+    // Lets go of the open output (if any) and returns it, for the caller to close.
+    std::uint32_t takeOutput();
     bool ensureOutput();
     void finishPrefetch();
     Prepared prepareNow(const QString &path);
