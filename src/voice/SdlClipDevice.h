@@ -59,13 +59,13 @@ public:
 
     static constexpr int OutputRate = 48000;
     static constexpr int OutputChannels = 2;
-    // Frames per device buffer (about 85 ms): what a sound server is asked to buffer. It adds nothing to the
-    // first sound: the server's buffer is empty when a clip comes, and the first buffer reaches it whole, so
-    // it plays at once. But it is what carries the sound through a machine that stalls (a busy virtual
-    // machine's host, say), as SDL 2.26's PulseAudio backend keeps no more than one buffer with the server.
-    // Measured on a PulseAudio null sink with every core stalled once a second: 1024 frames ran dry at every
-    // stall of 30 ms, 2048 at most of them, 4096 at none up to 30 ms and at stalls of 60 ms for 10 ms only.
-    // SDL's audio thread is given a real-time priority where the system allows it.
+    // Frames per device buffer (about 85 ms): what a sound server is asked to buffer. It adds little to the
+    // first sound (a millisecond or two against 1024 frames, measured): the server's buffer is empty when a
+    // clip comes, and the first buffer reaches it whole, so it plays at once. But it is what carries the sound through
+    // a machine that stalls (a busy virtual machine's host, say), as SDL 2.26's PulseAudio backend keeps no more than
+    // one buffer with the server. Measured on a PulseAudio null sink with every core stalled once a second: 1024 frames
+    // ran dry at every stall of 30 ms, 2048 at most of them, 4096 at none up to 30 ms and at stalls of 60 ms for 10 ms
+    // only. SDL's audio thread is given a real-time priority where the system allows it.
     static constexpr int OutputBufferFrames = 4096;
     // A clip reads as ended while no more than a buffer of it is still queued. SDL takes a whole buffer at a
     // time, so a clip whose rest is shorter than a buffer has read as ended since SDL's take before: the
@@ -74,10 +74,10 @@ public:
     static constexpr int TailFrames = OutputBufferFrames;
     // The first clip of an announcement that is longer than twice the first cut is converted in parts, cut at
     // these times: its first 100 ms (more than a device buffer, so that SDL's first take is all sound) are
-    // queued at once, and each later part is twice as long as the one before
-    // it, so that it has all the time the parts before it take to play to be converted. The conversion then
-    // only has to keep to twice the speed of the sound; one part of 900 ms behind the first 100 ms asked for
-    // nine times, which a fully loaded machine missed now and then (a silence of up to 90 ms in the clip).
+    // queued at once, and each later part is twice as long as the one before it, so that it has all the time
+    // the parts before it take to play to be converted. The conversion then only has to keep to twice the
+    // speed of the sound; one part of 900 ms behind the first 100 ms asked for nine times, which a fully
+    // loaded machine missed now and then (a silence of up to 90 ms in the clip).
     static constexpr std::array<int, 4> PartCutsMs{100, 300, 700, 1500};
     static_assert(PartCutsMs[0] * OutputRate / 1000 >= OutputBufferFrames);
     // The output stays open this long after the last clip.

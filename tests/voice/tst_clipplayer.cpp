@@ -122,11 +122,11 @@ QList<double> toneSequence(const Recording &r, const QList<double> &expected)
     return out;
 }
 
-// An SDL device writing to a disk file of the test's own; read() closes the output and returns what it got.
 // A clip reads as playing while more than this much of it is still queued; a clip that must be seen playing, or
 // waited for, is longer (by another TailMs where SDL may take a buffer of it before the test looks).
 constexpr int TailMs = SdlClipDevice::TailFrames * 1000 / SdlClipDevice::OutputRate;
 
+// An SDL device writing to a disk file of the test's own; read() closes the output and returns what it got.
 class DiskOutput
 {
 public:
