@@ -55,13 +55,26 @@ void OutputQueue::open()
 {
     std::lock_guard lock(m_mutex);
     m_closed = false;
+    m_lastWasSound = false;
+}
+
+void OutputQueue::setBufferTime(std::chrono::microseconds time)
+{
+    std::lock_guard lock(m_mutex);
+    m_bufferTime = time;
 }
 
 void OutputQueue::fill(std::uint8_t *out, int len)
 {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point called = Clock::now();
     std::unique_lock lock(m_mutex);
     m_wake.wait(lock, [this] { return m_queued > 0 || m_closed; });
-    m_wake.wait_for(lock, ShortFillWait, [this, len] { return m_queued >= len || m_closed; });
+    // Time spent waiting above for any sound at all is time the server has played on meanwhile.
+    Clock::time_point until = Clock::now() + ShortFillWait;
+    if (m_lastWasSound)
+        until = std::max(until, called + m_bufferTime / 2);
+    m_wake.wait_until(lock, until, [this, len] { return m_queued >= len || m_closed; });
     std::int64_t done = 0;
     while (done < len && !m_chunks.empty()) {
         const QByteArray &front = m_chunks.front();
@@ -77,6 +90,7 @@ void OutputQueue::fill(std::uint8_t *out, int len)
         }
     }
     std::memset(out + done, 0, size_t(len - done));
+    m_lastWasSound = done == len;
 }
 
 void OutputQueue::fillCallback(void *self, std::uint8_t *out, int len)

@@ -33,14 +33,24 @@ public:
     void close();
     void open();
 
+    // How long one of the output's buffers plays. Set before the output starts to take sound.
+    void setBufferTime(std::chrono::microseconds time);
+
     // Fills `out` with up to `len` queued bytes, the rest with silence (zero, signed samples); waits first
-    // while nothing is queued and the queue is open, and then, while less than `len` is queued, up to
-    // ShortFillWait for more. Called on the output's audio thread.
+    // while nothing is queued and the queue is open, and then, while less than `len` is queued, for more:
+    // up to ShortFillWait, or until half a buffer's time after the call when the buffer before was all
+    // sound. Called on the output's audio thread.
     void fill(std::uint8_t *out, int len);
 
-    // How long fill() waits for a whole buffer's worth before it pads what it has with silence. A buffer is
-    // longer than many a clip: when an announcement starts, its second clip is queued a moment after its
-    // first, and a buffer handed out meanwhile would put silence between them.
+    // How long fill() waits at least for a whole buffer's worth before it pads what it has with silence. A
+    // buffer is longer than many a clip: when an announcement starts, its second clip is queued a moment after
+    // its first, and a buffer handed out meanwhile would put silence between them.
+    //
+    // When the buffer before was all sound, the output asks for the next one as soon as it has handed that
+    // one on, and the server still has about a buffer's time of sound to play: the next clip, or the next
+    // part of a long one, may come up to half of that later and still follow without a gap. Padding after
+    // ShortFillWait there put up to a buffer of silence into the clip whenever its next part was converted a
+    // little late on a loaded machine.
     static constexpr std::chrono::milliseconds ShortFillWait{20};
     // The same as a C callback for SDL, `self` being the queue.
     static void fillCallback(void *self, std::uint8_t *out, int len);
@@ -56,4 +66,6 @@ private:
     std::int64_t m_frontUsed = 0; // bytes of the front chunk already handed out
     std::int64_t m_queued = 0;
     bool m_closed = false;
+    std::chrono::microseconds m_bufferTime{0};
+    bool m_lastWasSound = false; // the last buffer handed out was all sound, no silence
 };

@@ -232,6 +232,7 @@ bool SdlClipDevice::ensureOutput()
     m_sinceFailure.invalidate();
     m_output = id;
     m_format = OutputFormat{have.freq, have.channels, 2};
+    m_queue.setBufferTime(std::chrono::microseconds(qint64(have.samples) * 1000000 / have.freq));
     ++m_openings;
     // Running from the start: with nothing queued SDL's thread waits in the queue, and the sound server gets
     // nothing before the first clip, not even silence.

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void clearDropsEverything();
     void shortFillWaitsForAWholeBuffer_data();
     void shortFillWaitsForAWholeBuffer();
+    void waitsLongerWhileTheBufferBeforePlays_data();
+    void waitsLongerWhileTheBufferBeforePlays();
 };
 
 void TestOutputQueue::fillsInOrder_data()
@@ -153,6 +155,45 @@ void TestOutputQueue::shortFillWaitsForAWholeBuffer()
     if (later.isEmpty() && !closeInstead)
         QVERIFY(took.elapsed() >= OutputQueue::ShortFillWait.count());
     QCOMPARE(q.queuedBytes(), later.size() > 2 ? later.size() - 2 : 0);
+}
+
+void TestOutputQueue::waitsLongerWhileTheBufferBeforePlays_data()
+{
+    QTest::addColumn<QByteArray>("before");   // what the buffer before is filled from
+    QTest::addColumn<int>("idleMs");          // how long the next fill waits with nothing queued
+    QTest::addColumn<QByteArray>("expected"); // the next buffer: "ef", and "gh" 200 ms later
+
+    // The buffers here play for 1 s: a fill after a buffer of sound waits up to 500 ms, else ShortFillWait.
+    QTest::newRow("after a buffer of sound") << QByteArray("abcd") << 0 << QByteArray("efgh");
+    QTest::newRow("after a padded buffer") << QByteArray("abc") << 0 << QByteArray("ef") + bytes(2, 0);
+    // The server has played that buffer out while the fill waited for any sound at all.
+    QTest::newRow("after a buffer of sound and a pause") << QByteArray("abcd") << 700 << QByteArray("ef") + bytes(2, 0);
+}
+
+void TestOutputQueue::waitsLongerWhileTheBufferBeforePlays()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, idleMs);
+    QFETCH(QByteArray, expected);
+    OutputQueue q;
+    q.setBufferTime(1s);
+    q.append(before);
+    QCOMPARE(filled(q, 4).left(before.size()), before);
+    if (idleMs == 0)
+        q.append("ef");
+    std::promise<void> began;
+    auto got = std::async(std::launch::async, [&] {
+        began.set_value();
+        return filled(q, 4);
+    });
+    began.get_future().wait();
+    if (idleMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
+        q.append("ef");
+    }
+    std::this_thread::sleep_for(200ms);
+    q.append("gh");
+    QCOMPARE(got.get(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestOutputQueue)
