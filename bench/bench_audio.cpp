@@ -722,6 +722,13 @@ public:
             m_process.waitForFinished(3000);
         }
         m_log += m_process.readAll();
+        // NIRPBENCH_CLOCK_LOG: the clock's own messages (QT_LOGGING_RULES, say), on standard error.
+        if (qEnvironmentVariableIsSet("NIRPBENCH_CLOCK_LOG")) {
+            for (const QByteArray &line : m_log.split('\n')) {
+                if (!line.isEmpty() && !line.startsWith("nirpbench "))
+                    std::fprintf(stderr, "clock: %s\n", line.constData());
+            }
+        }
     }
 
     bool crashed() const { return m_process.exitStatus() == QProcess::CrashExit; }
@@ -1564,9 +1571,12 @@ int main(int argc, char **argv)
             o.freezeOpen = true;
         else if (a == u"--stall"_s)
             o.stallMs = std::clamp(value.toInt(), 1, 500);
-        else if (a == u"--set"_s)
+        else if (a == u"--set"_s) {
             o.set = value;
-        else if (a == u"--no-gdb"_s)
+            if (std::none_of(std::begin(ClipFormats), std::end(ClipFormats),
+                             [&](const ClipFormat &f) { return o.set == QLatin1StringView(f.name); }))
+                usage = true;
+        } else if (a == u"--no-gdb"_s)
             o.gdb = false;
         else
             usage = true;
