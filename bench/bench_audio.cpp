@@ -16,8 +16,9 @@
 //   - start-up time to the first painted window and resident memory, beside a bare Qt 6 clock.
 //
 //   bench_audio [--presses N] [--idle S] [--after S] [--no-load | --only-load] [--set speech|large]
-//               [--stall MS] [--startup-runs N]
-//                               --stall: under load, every core is also taken for MS once a second by a
+//               [--stall MS [--stall-every MS]] [--startup-runs N]
+//                               --stall: under load, every core is also taken for MS once a second (or
+//                                              every --stall-every MS, at least twice the stall) by a
 //                                              real-time busy loop, as a busy virtual machine's host does
 //   bench_audio --stress N [--clocks K] [--release MS] [--no-gdb]
 //                                              N announcements under load by K clocks at once (4), each
@@ -957,7 +958,8 @@ struct Options
     int stress = 0;
     int freezes = 0;
     bool freezeOpen = false;
-    int stallMs = 0; // with load: every core also taken for this long once a second
+    int stallMs = 0;         // with load: every core also taken for this long
+    int stallEveryMs = 1000; // every this long
     int releaseMs = 150;
     int clocks = 4;
     bool gdb = true;
@@ -1571,6 +1573,8 @@ int main(int argc, char **argv)
             o.freezeOpen = true;
         else if (a == u"--stall"_s)
             o.stallMs = std::clamp(value.toInt(), 1, 500);
+        else if (a == u"--stall-every"_s)
+            o.stallEveryMs = std::clamp(value.toInt(), 20, 60000);
         else if (a == u"--set"_s) {
             o.set = value;
             if (std::none_of(std::begin(ClipFormats), std::end(ClipFormats),
@@ -1582,12 +1586,14 @@ int main(int argc, char **argv)
             usage = true;
     }
     if (usage) {
-        std::fprintf(stderr, "usage: bench_audio [--presses N] [--idle S] [--after S] [--no-load | --only-load]\n"
-                             "                   [--set speech|large] [--stall MS] [--startup-runs N]\n"
-                             "       bench_audio --stress N [--clocks K] [--release MS] [--no-gdb]\n"
-                             "       bench_audio --freeze N [--open]\n");
+        std::fprintf(stderr,
+                     "usage: bench_audio [--presses N] [--idle S] [--after S] [--no-load | --only-load]\n"
+                     "                   [--set speech|large] [--stall MS [--stall-every MS]] [--startup-runs N]\n"
+                     "       bench_audio --stress N [--clocks K] [--release MS] [--no-gdb]\n"
+                     "       bench_audio --freeze N [--open]\n");
         return 2;
     }
+    o.stallEveryMs = std::max(o.stallEveryMs, 2 * o.stallMs); // a machine that runs at least half the time
 
     QStringList missing;
     for (const char *tool : {"pulseaudio", "pactl", "paplay", "stress-ng"}) {
@@ -1662,15 +1668,17 @@ int main(int argc, char **argv)
             }
         }
         Stalls stalls;
-        if (loaded && o.stallMs > 0 && !stalls.start(o.stallMs, 1000)) {
+        if (loaded && o.stallMs > 0 && !stalls.start(o.stallMs, o.stallEveryMs)) {
             std::fprintf(stderr, "--stall needs real-time scheduling (root, or an RLIMIT_RTPRIO)\n");
             return 2;
         }
-        const QByteArray condition = !loaded ? "unloaded"
-                                     : o.stallMs > 0
-                                         ? "under full CPU load (stress-ng --cpu all cores), every core taken for " +
-                                               QByteArray::number(o.stallMs) + " ms once a second"
-                                         : "under full CPU load (stress-ng --cpu all cores)";
+        const QByteArray condition =
+            !loaded         ? "unloaded"
+            : o.stallMs > 0 ? "under full CPU load (stress-ng --cpu all cores), every core taken for " +
+                                  QByteArray::number(o.stallMs) + " ms " +
+                                  (o.stallEveryMs == 1000 ? QByteArray("once a second")
+                                                          : "every " + QByteArray::number(o.stallEveryMs) + " ms")
+                            : "under full CPU load (stress-ng --cpu all cores)";
         double load[3] = {0, 0, 0};
         getloadavg(load, 3);
         std::printf("\n%s: load average %.2f at the start (%u cores)\n", condition.constData(), load[0],
