@@ -34,6 +34,7 @@ void OutputQueue::clear()
     spent.swap(m_spent);
     m_frontUsed = 0;
     m_queued = 0;
+    m_next = Next::Unknown;
 }
 
 std::int64_t OutputQueue::queuedBytes() const
@@ -56,6 +57,16 @@ void OutputQueue::open()
     std::lock_guard lock(m_mutex);
     m_closed = false;
     m_lastWasSound = false;
+    m_next = Next::Unknown;
+}
+
+void OutputQueue::expect(Next next)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_next = next;
+    }
+    m_wake.notify_all();
 }
 
 void OutputQueue::setBufferTime(std::chrono::microseconds time)
@@ -72,9 +83,9 @@ void OutputQueue::fill(std::uint8_t *out, int len)
     m_wake.wait(lock, [this] { return m_queued > 0 || m_closed; });
     // Time spent waiting above for any sound at all is time the server has played on meanwhile.
     Clock::time_point until = Clock::now() + ShortFillWait;
-    if (m_lastWasSound)
+    if (m_next == Next::More && m_lastWasSound)
         until = std::max(until, called + m_bufferTime / 2);
-    m_wake.wait_until(lock, until, [this, len] { return m_queued >= len || m_closed; });
+    m_wake.wait_until(lock, until, [this, len] { return m_queued >= len || m_closed || m_next == Next::Nothing; });
     std::int64_t done = 0;
     while (done < len && !m_chunks.empty()) {
         const QByteArray &front = m_chunks.front();

@@ -36,10 +36,20 @@ public:
     // How long one of the output's buffers plays. Set before the output starts to take sound.
     void setBufferTime(std::chrono::microseconds time);
 
+    // What the queue's owner knows of the sound to come after what is queued now.
+    enum class Next
+    {
+        Unknown, // maybe more, soon
+        More,    // more is coming: the rest of a clip, or the announcement's next clip
+        Nothing, // what is queued is all: the announcement's end
+    };
+    // Unknown again after clear() and open().
+    void expect(Next next);
+
     // Fills `out` with up to `len` queued bytes, the rest with silence (zero, signed samples); waits first
     // while nothing is queued and the queue is open, and then, while less than `len` is queued, for more:
-    // up to ShortFillWait, or until half a buffer's time after the call when the buffer before was all
-    // sound. Called on the output's audio thread.
+    // up to ShortFillWait, or, with More to come, until half a buffer's time after the call when the buffer
+    // before was all sound; with Nothing to come, not at all. Called on the output's audio thread.
     void fill(std::uint8_t *out, int len);
 
     // How long fill() waits at least for a whole buffer's worth before it pads what it has with silence. A
@@ -47,10 +57,12 @@ public:
     // its first, and a buffer handed out meanwhile would put silence between them.
     //
     // When the buffer before was all sound, the output asks for the next one as soon as it has handed that
-    // one on, and the server still has about a buffer's time of sound to play: the next clip, or the next
+    // one on, and the server still has up to a buffer's time of sound to play: the next clip, or the next
     // part of a long one, may come up to half of that later and still follow without a gap. Padding after
     // ShortFillWait there put up to a buffer of silence into the clip whenever its next part was converted a
-    // little late on a loaded machine.
+    // little late on a loaded machine. Where nothing more comes, the wait is for nothing, and the server may
+    // have less left than that after a stall: the announcement's last sound then goes at once, so that no
+    // silence comes before it.
     static constexpr std::chrono::milliseconds ShortFillWait{20};
     // The same as a C callback for SDL, `self` being the queue.
     static void fillCallback(void *self, std::uint8_t *out, int len);
@@ -68,4 +80,5 @@ private:
     bool m_closed = false;
     std::chrono::microseconds m_bufferTime{0};
     bool m_lastWasSound = false; // the last buffer handed out was all sound, no silence
+    Next m_next = Next::Unknown;
 };

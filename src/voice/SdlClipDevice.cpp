@@ -389,6 +389,7 @@ void SdlClipDevice::openClip()
     m_pcm.clear();
     m_rest = {};
     m_open = false;
+    m_announced = false;
     const QString path = fileName();
 
     Prepared clip;
@@ -401,6 +402,7 @@ void SdlClipDevice::openClip()
         if (clip.more)
             m_rest = m_ahead.at(at).rest;
         m_ahead.remove(0, at + 1);
+        m_announced = true;
         if (!clip.pcm.isEmpty() && !(ensureOutput() && clip.format == m_format)) {
             m_rest = {};
             clip = prepareNow(path); // the output went away or came back in another format meanwhile
@@ -408,6 +410,8 @@ void SdlClipDevice::openClip()
     } else {
         clip = prepareNow(path);
     }
+    if (clip.pcm.isEmpty() && nextAfterClip() == OutputQueue::Next::Nothing)
+        m_queue.expect(OutputQueue::Next::Nothing); // the announcement's last clip adds nothing to what is queued
     if (clip.error != ClipError::None) {
         qCDebug(lcVoice).noquote() << "skipped" << path << "-" << clipErrorName(clip.error) + u": "_s + clip.message;
         return;
@@ -424,6 +428,11 @@ void SdlClipDevice::play()
         return;
     const qint64 ahead = m_queue.queuedBytes();
     qint64 bytes = m_pcm.size();
+    // The queue waits for what is still to come (this clip's parts, the announcement's next clip) as long as
+    // the server has sound, and pads the announcement's end at once. Nothing is said before it is queued.
+    const OutputQueue::Next after = nextAfterClip();
+    if (!m_rest.isEmpty() || after == OutputQueue::Next::More)
+        m_queue.expect(OutputQueue::Next::More);
     m_queue.append(std::move(m_pcm));
     // The start plays already; each further part is converted by the time the one before it is done.
     for (const std::shared_future<Prepared> &part : std::exchange(m_rest, {})) {
@@ -434,6 +443,8 @@ void SdlClipDevice::play()
         bytes += rest.pcm.size();
         m_queue.append(std::move(rest.pcm));
     }
+    if (after != OutputQueue::Next::More)
+        m_queue.expect(after);
     m_playLengthMs = bytesToMs(ahead + bytes);
     m_playing = true;
     if (!m_raised)
@@ -495,6 +506,13 @@ qint64 SdlClipDevice::clipLengthMs() const
 qint64 SdlClipDevice::remainingMs() const
 {
     return Mode() == ModePlaying ? bytesToMs(qMax<qint64>(0, queuedBytes() - tailBytes())) : 0;
+}
+
+OutputQueue::Next SdlClipDevice::nextAfterClip() const
+{
+    if (!m_announced)
+        return OutputQueue::Next::Unknown;
+    return m_ahead.isEmpty() ? OutputQueue::Next::Nothing : OutputQueue::Next::More;
 }
 
 qint64 SdlClipDevice::queuedBytes() const

@@ -144,6 +144,9 @@ private:
     void play();
     qint64 bytesToMs(qint64 bytes) const;
     qint64 queuedBytes() const;
+    // What follows the open clip: the announcement's next clip, its end, or, for a clip nobody announced,
+    // maybe more.
+    OutputQueue::Next nextAfterClip() const;
     qint64 tailBytes() const { return qint64(TailFrames) * m_format.frameBytes(); }
 
     std::uint32_t m_output = 0;
@@ -155,6 +158,7 @@ private:
 
     // The announcement's clips being prepared on the worker, in order; OPEN takes them from the front.
     QList<Ahead> m_ahead;
+    bool m_announced = false; // the open clip was announced ahead (prefetch())
     std::future<void> m_worker;
     std::future<void> m_loader;
     std::future<void> m_releasing; // SDL's close of the released output, and its audio's stop

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void shortFillWaitsForAWholeBuffer();
     void waitsLongerWhileTheBufferBeforePlays_data();
     void waitsLongerWhileTheBufferBeforePlays();
+    void nothingToComePadsAtOnce_data();
+    void nothingToComePadsAtOnce();
 };
 
 void TestOutputQueue::fillsInOrder_data()
@@ -159,24 +161,32 @@ void TestOutputQueue::shortFillWaitsForAWholeBuffer()
 
 void TestOutputQueue::waitsLongerWhileTheBufferBeforePlays_data()
 {
-    QTest::addColumn<QByteArray>("before");   // what the buffer before is filled from
-    QTest::addColumn<int>("idleMs");          // how long the next fill waits with nothing queued
-    QTest::addColumn<QByteArray>("expected"); // the next buffer: "ef", and "gh" 200 ms later
+    QTest::addColumn<QByteArray>("before");      // what the buffer before is filled from
+    QTest::addColumn<OutputQueue::Next>("next"); // what the queue is told comes next
+    QTest::addColumn<int>("idleMs");             // how long the next fill waits with nothing queued
+    QTest::addColumn<QByteArray>("expected");    // the next buffer: "ef", and "gh" 200 ms later
 
-    // The buffers here play for 1 s: a fill after a buffer of sound waits up to 500 ms, else ShortFillWait.
-    QTest::newRow("after a buffer of sound") << QByteArray("abcd") << 0 << QByteArray("efgh");
-    QTest::newRow("after a padded buffer") << QByteArray("abc") << 0 << QByteArray("ef") + bytes(2, 0);
+    using Next = OutputQueue::Next;
+    // The buffers here play for 1 s: a fill after a buffer of sound waits up to 500 ms for more to come,
+    // else ShortFillWait.
+    QTest::newRow("after a buffer of sound") << QByteArray("abcd") << Next::More << 0 << QByteArray("efgh");
+    QTest::newRow("after a buffer of sound, maybe more")
+        << QByteArray("abcd") << Next::Unknown << 0 << QByteArray("ef") + bytes(2, 0);
+    QTest::newRow("after a padded buffer") << QByteArray("abc") << Next::More << 0 << QByteArray("ef") + bytes(2, 0);
     // The server has played that buffer out while the fill waited for any sound at all.
-    QTest::newRow("after a buffer of sound and a pause") << QByteArray("abcd") << 700 << QByteArray("ef") + bytes(2, 0);
+    QTest::newRow("after a buffer of sound and a pause")
+        << QByteArray("abcd") << Next::More << 700 << QByteArray("ef") + bytes(2, 0);
 }
 
 void TestOutputQueue::waitsLongerWhileTheBufferBeforePlays()
 {
     QFETCH(QByteArray, before);
+    QFETCH(OutputQueue::Next, next);
     QFETCH(int, idleMs);
     QFETCH(QByteArray, expected);
     OutputQueue q;
     q.setBufferTime(1s);
+    q.expect(next);
     q.append(before);
     QCOMPARE(filled(q, 4).left(before.size()), before);
     if (idleMs == 0)
@@ -194,6 +204,41 @@ void TestOutputQueue::waitsLongerWhileTheBufferBeforePlays()
     std::this_thread::sleep_for(200ms);
     q.append("gh");
     QCOMPARE(got.get(), expected);
+}
+
+void TestOutputQueue::nothingToComePadsAtOnce_data()
+{
+    QTest::addColumn<bool>("whileWaiting");
+
+    QTest::newRow("told before the fill") << false;
+    QTest::newRow("told while the fill waits") << true;
+}
+
+void TestOutputQueue::nothingToComePadsAtOnce()
+{
+    // The announcement's end: its last sound goes without a wait, whose silence would come before it.
+    QFETCH(bool, whileWaiting);
+    OutputQueue q;
+    q.setBufferTime(200s); // a fill that waited for more would wait 100 s
+    q.expect(OutputQueue::Next::More);
+    q.append("abcd");
+    QCOMPARE(filled(q, 4), QByteArray("abcd"));
+    q.append("ef");
+    if (!whileWaiting)
+        q.expect(OutputQueue::Next::Nothing);
+    auto got = std::async(std::launch::async, [&] { return filled(q, 4); });
+    if (whileWaiting) {
+        QCOMPARE(got.wait_for(50ms), std::future_status::timeout);
+        q.expect(OutputQueue::Next::Nothing);
+    }
+    QCOMPARE(got.wait_for(30s), std::future_status::ready);
+    QCOMPARE(got.get(), QByteArray("ef") + bytes(2, 0));
+    // What comes next is unknown again once the queue is cleared.
+    q.clear();
+    q.append("gh");
+    auto next = std::async(std::launch::async, [&] { return filled(q, 4); });
+    QCOMPARE(next.wait_for(5ms), std::future_status::timeout);
+    QCOMPARE(next.get(), QByteArray("gh") + bytes(2, 0));
 }
 
 QTEST_GUILESS_MAIN(TestOutputQueue)
