@@ -429,7 +429,8 @@ void SdlClipDevice::play()
     const qint64 ahead = m_queue.queuedBytes();
     qint64 bytes = m_pcm.size();
     // The queue waits for what is still to come (this clip's parts, the announcement's next clip) as long as
-    // the server has sound, and pads the announcement's end at once. Nothing is said before it is queued.
+    // the server has sound, and pads the announcement's end at once. That end is told only once the whole clip
+    // is queued, so that the tail of the clip before it is never padded early.
     const OutputQueue::Next after = nextAfterClip();
     if (!m_rest.isEmpty() || after == OutputQueue::Next::More)
         m_queue.expect(OutputQueue::Next::More);
