@@ -75,6 +75,12 @@ void OutputQueue::setBufferTime(std::chrono::microseconds time)
     m_bufferTime = time;
 }
 
+std::chrono::microseconds OutputQueue::bufferTime() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bufferTime;
+}
+
 void OutputQueue::fill(std::uint8_t *out, int len)
 {
     using Clock = std::chrono::steady_clock;

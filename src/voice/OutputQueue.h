@@ -35,6 +35,7 @@ public:
 
     // How long one of the output's buffers plays. Set before the output starts to take sound.
     void setBufferTime(std::chrono::microseconds time);
+    std::chrono::microseconds bufferTime() const;
 
     // What the queue's owner knows of the sound to come after what is queued now.
     enum class Next

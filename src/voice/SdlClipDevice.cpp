@@ -257,8 +257,7 @@ void SdlClipDevice::releaseOutput()
             while (queuedBytes() > 0 && !waited.hasExpired(limit))
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             // The last buffer is with the driver now.
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(bytesToMs(qint64(OutputBufferFrames) * m_format.frameBytes())));
+            std::this_thread::sleep_for(std::chrono::ceil<std::chrono::milliseconds>(m_queue.bufferTime()));
         }
     }
     if (const SDL_AudioDeviceID output = takeOutput()) {
