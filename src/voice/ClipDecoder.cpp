@@ -217,17 +217,91 @@ DecodeResult decodeClipBytes(QByteArrayView bytes)
     return result;
 }
 
+DecodeResult decodeClipHead(QByteArrayView bytes, int ms)
+{
+    if (bytes.size() > MaxClipFileBytes)
+        return decodeClipBytes(bytes);
+    DecodeResult checked = checkChunks(bytes);
+    if (!checked.ok())
+        return checked;
+    const auto whole = [] { return failure(ClipError::UnsupportedFormat, u"decoded whole only"_s); };
+    const char *d = bytes.data();
+    const qint64 size = bytes.size();
+    if (ms <= 0 || size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0)
+        return whole();
+    // Only the plain layout is cut: one "fmt " chunk, then the "data" chunk. Whatever else the chunks before
+    // the data hold is kept; those after it are left out.
+    const qint64 riffEnd = 8 + qint64(le32(d + 4));
+    qint64 fmt = -1;
+    qint64 data = -1;
+    for (qint64 pos = 12; pos < riffEnd && pos + 8 <= size;) {
+        const qint64 length = le32(d + pos + 4);
+        if (std::memcmp(d + pos, "fmt ", 4) == 0) {
+            if (fmt >= 0)
+                return whole();
+            fmt = pos;
+        } else if (std::memcmp(d + pos, "data", 4) == 0) {
+            data = pos;
+            break;
+        }
+        pos += 8 + length + (length & 1);
+    }
+    if (fmt < 0 || data < 0 || le32(d + fmt + 4) < 16)
+        return whole();
+    quint16 tag = le16(d + fmt + 8);
+    if (tag == 0xfffe && le32(d + fmt + 4) >= 40)
+        tag = le16(d + fmt + 8 + 24);
+    const qint64 blockAlign = le16(d + fmt + 8 + 12);
+    const qint64 dataBytes = le32(d + data + 4);
+    const qint64 frames = qint64(le32(d + fmt + 8 + 4)) * ms / 1000;
+    if ((tag != 0x0001 && tag != 0x0003) || blockAlign <= 0 || frames <= 0 || frames >= dataBytes / blockAlign)
+        return whole();
+    // The header as it is up to the data, then the first frames: a shorter clip of the same kind.
+    const qint64 headBytes = frames * blockAlign;
+    QByteArray head;
+    head.reserve(qsizetype(data + 8 + headBytes));
+    head.append(d, qsizetype(data + 8));
+    head.append(d + data + 8, qsizetype(headBytes));
+    const auto setLe32 = [&head](qint64 at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            head[qsizetype(at + i)] = char(v >> (8 * i) & 0xff);
+    };
+    setLe32(data + 4, quint32(headBytes));
+    setLe32(4, quint32(head.size() - 8));
+    return decodeClipBytes(head);
+}
+
+namespace {
+
+ClipFileBytes readFailure(ClipError error, const QString &message)
+{
+    ClipFileBytes r;
+    r.error = error;
+    r.message = message;
+    return r;
+}
+
+} // namespace
+
 DecodeResult decodeClipFile(const QString &hostPath)
 {
+    ClipFileBytes file = readClipFile(hostPath);
+    if (!file.ok())
+        return failure(file.error, file.message);
+    return decodeClipBytes(file.bytes);
+}
+
+ClipFileBytes readClipFile(const QString &hostPath)
+{
     if (hostPath.isEmpty())
-        return failure(ClipError::Missing, u"no path"_s);
+        return readFailure(ClipError::Missing, u"no path"_s);
     const QByteArray name = QFile::encodeName(hostPath);
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
         const QString why = QString::fromLocal8Bit(std::strerror(e));
-        return failure(e == ENOENT || e == ENOTDIR ? ClipError::Missing : ClipError::Unreadable, why);
+        return readFailure(e == ENOENT || e == ENOTDIR ? ClipError::Missing : ClipError::Unreadable, why);
     }
     struct Closer
     {
@@ -237,13 +311,14 @@ DecodeResult decodeClipFile(const QString &hostPath)
 
     struct stat st;
     if (::fstat(fd, &st) != 0)
-        return failure(ClipError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
+        return readFailure(ClipError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISREG(st.st_mode))
-        return failure(ClipError::NotRegularFile, S_ISDIR(st.st_mode) ? u"a directory"_s : u"a special file"_s);
+        return readFailure(ClipError::NotRegularFile, S_ISDIR(st.st_mode) ? u"a directory"_s : u"a special file"_s);
     if (st.st_size == 0)
-        return failure(ClipError::Empty, u"0 bytes"_s);
+        return readFailure(ClipError::Empty, u"0 bytes"_s);
     if (st.st_size > MaxClipFileBytes)
-        return failure(ClipError::TooLarge, u"%1 bytes, more than %2"_s.arg(qint64(st.st_size)).arg(MaxClipFileBytes));
+        return readFailure(ClipError::TooLarge,
+                           u"%1 bytes, more than %2"_s.arg(qint64(st.st_size)).arg(MaxClipFileBytes));
 
     // Exactly what the file holds; a file that shrinks meanwhile gives what is left.
     QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
@@ -253,13 +328,15 @@ DecodeResult decodeClipFile(const QString &hostPath)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return failure(ClipError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
+            return readFailure(ClipError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
         if (n == 0)
             break;
         got += n;
     }
     bytes.truncate(got);
-    return decodeClipBytes(bytes);
+    ClipFileBytes file;
+    file.bytes = std::move(bytes);
+    return file;
 }
 
 namespace {

@@ -98,6 +98,24 @@ inline constexpr int MaxClipChannels = 8;
 DecodeResult decodeClipFile(const QString &hostPath);
 // Decodes WAV bytes held in memory, under the same rules (Missing and NotRegularFile aside).
 DecodeResult decodeClipBytes(QByteArrayView bytes);
+
+// A clip file's bytes, read whole, as decodeClipFile() reads them before decoding.
+struct ClipFileBytes
+{
+    ClipError error = ClipError::None;
+    QString message;
+    QByteArray bytes;
+
+    bool ok() const { return error == ClipError::None; }
+};
+ClipFileBytes readClipFile(const QString &hostPath);
+
+// Decodes the first `ms` milliseconds of a clip alone, so that the start of a large clip can be converted and
+// played before the whole is decoded (which takes milliseconds for a few seconds of 96 kHz sound). The bytes
+// are checked whole, as decodeClipBytes() checks them. Only PCM and floating-point clips are cut, since their
+// frames decode one by one, so that the start decodes to exactly the whole clip's first frames; any other
+// encoding, and a clip no longer than that, gives UnsupportedFormat: decode those whole.
+DecodeResult decodeClipHead(QByteArrayView bytes, int ms);
 // Sets SDL's strict WAV hints (the first decode does it anyway). SDL's hints have no lock: a program that
 // sets other hints and decodes on another thread calls this first, on the thread that sets them.
 void prepareClipDecoding();

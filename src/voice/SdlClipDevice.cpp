@@ -330,7 +330,49 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
                 for (std::promise<Prepared> &part : job.rest)
                     keep(part, Prepared{});
             };
-            const DecodeResult decoded = decodeClipFile(resolveClipFile(job.path));
+            const ClipFileBytes file = readClipFile(resolveClipFile(job.path));
+            if (!file.ok()) {
+                done(refused(file.error, file.message));
+                continue;
+            }
+            const auto prepared = [&](PcmResult pcm) { return preparedFrom(std::move(pcm), *output); };
+            const auto cutAt = [](const DecodedClip &clip, size_t i) {
+                return qMin(clip.frames(), qint64(clip.rate) * PartCutsMs[i] / 1000);
+            };
+            // The rest of a first clip whose start is queued already: converted part by part from the whole.
+            const auto keepRest = [&](const DecodeResult &whole) {
+                const qint64 frames = whole.clip.frames();
+                for (size_t i = 0; i < job.rest.size(); ++i) {
+                    const qint64 from = cutAt(whole.clip, i);
+                    const qint64 to = i + 1 < job.rest.size() ? cutAt(whole.clip, i + 1) : frames;
+                    keep(job.rest[i], !whole.ok()     ? refused(whole.error, whole.message)
+                                      : from < frames ? prepared(convertClipPart(whole.clip, output->rate,
+                                                                                 output->channels, from, to))
+                                                      : Prepared{});
+                }
+            };
+            // The first clip's start is ready to queue before all of it is converted. A first clip in PCM is
+            // not even decoded whole first: its first cuts are decoded alone, and its start is queued from them.
+            if (firstClip) {
+                const DecodeResult head = decodeClipHead(file.bytes, PartCutsMs[1]);
+                if (head.ok()) {
+                    if (!output)
+                        output = formatKnown.get();
+                    const qint64 cut = cutAt(head.clip, 0);
+                    const qint64 step = output->rate != 0 ? clipPartStep(head.clip, output->rate) : 0;
+                    // The head must hold the frames the conversion looks at beyond the start, too.
+                    if (step > 0 && cut / step * step + PartMarginFrames + step < head.clip.frames()) {
+                        Prepared start = prepared(convertClipPart(head.clip, output->rate, output->channels, 0, cut));
+                        if (start.error == ClipError::None) {
+                            start.more = true;
+                            keep(job.clip, std::move(start));
+                            keepRest(decodeClipBytes(file.bytes));
+                            continue;
+                        }
+                    }
+                }
+            }
+            const DecodeResult decoded = decodeClipBytes(file.bytes);
             if (!decoded.ok()) {
                 done(refused(decoded.error, decoded.message));
                 continue;
@@ -345,21 +387,14 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
                 done(refused(ClipError::SdlRefused, u"no sound output"_s));
                 continue;
             }
-            const auto prepared = [&](PcmResult pcm) { return preparedFrom(std::move(pcm), *output); };
-            // The first clip's start is ready to queue before all of it is converted.
             const qint64 frames = decoded.clip.frames();
-            const auto cutAt = [&](size_t i) { return qMin(frames, qint64(decoded.clip.rate) * PartCutsMs[i] / 1000); };
-            if (firstClip && frames > 2 * cutAt(0)) {
-                Prepared start = prepared(convertClipPart(decoded.clip, output->rate, output->channels, 0, cutAt(0)));
+            if (firstClip && frames > 2 * cutAt(decoded.clip, 0)) {
+                Prepared start =
+                    prepared(convertClipPart(decoded.clip, output->rate, output->channels, 0, cutAt(decoded.clip, 0)));
                 if (start.error == ClipError::None) {
                     start.more = true;
                     keep(job.clip, std::move(start));
-                    for (size_t i = 0; i < job.rest.size(); ++i) {
-                        const qint64 from = cutAt(i), to = i + 1 < job.rest.size() ? cutAt(i + 1) : frames;
-                        keep(job.rest[i], from < frames ? prepared(convertClipPart(decoded.clip, output->rate,
-                                                                                   output->channels, from, to))
-                                                        : Prepared{});
-                    }
+                    keepRest(decoded);
                     continue;
                 }
             }

@@ -587,6 +587,9 @@ void TestClipPlayer::longFirstClipPlaysWhole_data()
     QTest::newRow("in every part") << Tone{440, 2000, 96000, 2, Enc::S24};
     QTest::newRow("ends inside a part, the last ones empty") << Tone{440, 450, 48000, 2, Enc::S16};
     QTest::newRow("just too short to be cut") << Tone{440, 2 * SdlClipDevice::PartCutsMs[0], 44100, 1, Enc::S16};
+    QTest::newRow("mu-law, decoded whole before its start") << Tone{440, 700, 8000, 1, Enc::MuLaw};
+    QTest::newRow("shorter than the head decoded first")
+        << Tone{440, SdlClipDevice::PartCutsMs[1] - 20, 44100, 1, Enc::S16};
 }
 
 void TestClipPlayer::longFirstClipPlaysWhole()
