@@ -70,7 +70,9 @@ bool raiseAudioThreads()
         if ((sched_getscheduler(thread) & ~SCHED_RESET_ON_FORK) != SCHED_OTHER)
             continue;
         sched_param param{};
-        param.sched_priority = 5; // below sound servers' own real-time threads
+        // Below the sound server's own real-time threads (PulseAudio's run at 5, PipeWire's at 20 or more), so
+        // that they, which take this thread's sound to the device, never wait for it.
+        param.sched_priority = 4;
         if (sched_setscheduler(thread, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0)
             qCDebug(lcVoice) << "SDL's audio thread" << thread << "runs with a real-time priority";
         else
