@@ -251,7 +251,12 @@ DecodeResult decodeClipHead(QByteArrayView bytes, int ms)
     quint16 tag = le16(d + fmt + 8);
     if (tag == 0xfffe && le32(d + fmt + 4) >= 40)
         tag = le16(d + fmt + 8 + 24);
+    const qint64 channels = le16(d + fmt + 8 + 2);
+    const qint64 bits = le16(d + fmt + 8 + 14);
+    // A frame as its header gives it, and as SDL reads it.
     const qint64 blockAlign = le16(d + fmt + 8 + 12);
+    if (bits % 8 != 0 || blockAlign != channels * bits / 8)
+        return whole();
     const qint64 dataBytes = le32(d + data + 4);
     const qint64 frames = qint64(le32(d + fmt + 8 + 4)) * ms / 1000;
     if ((tag != 0x0001 && tag != 0x0003) || blockAlign <= 0 || frames <= 0 || frames >= dataBytes / blockAlign)

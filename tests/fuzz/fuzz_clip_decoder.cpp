@@ -1,6 +1,6 @@
-// libFuzzer entry for the clip decoder's bytes entry. Any bytes must decode or be refused without a crash, a
+// libFuzzer entry for the clip decoder's bytes entries. Any bytes must decode or be refused without a crash, a
 // hang or a sanitizer report; a clip that decodes must be self-consistent and convert to the output formats
-// the player uses.
+// the player uses. A head decoded alone must be the start of the whole clip, which must decode too.
 #include "ClipDecoder.h"
 
 #include <QByteArray>
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +24,19 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const DecodeResult r = decodeClipBytes(QByteArrayView(data, qsizetype(size)));
+    const DecodeResult head = decodeClipHead(QByteArrayView(data, qsizetype(size)), 1);
+    if (head.ok()) {
+        if (!r.ok())
+            fail("a head decoded from a clip that is refused whole", data, size);
+        if (head.clip.format != r.clip.format || head.clip.channels != r.clip.channels ||
+            head.clip.rate != r.clip.rate || head.clip.bytes >= r.clip.bytes ||
+            std::memcmp(head.clip.samples.get(), r.clip.samples.get(), head.clip.bytes) != 0)
+            fail("a head that is not the whole clip's start", data, size);
+    } else if (r.ok() && head.error != ClipError::UnsupportedFormat && head.error != ClipError::SdlRefused) {
+        // Not cut, or refused by SDL: the clip is decoded whole then. Any other refusal is one of the checks,
+        // which the whole clip passed.
+        fail("a head refused by a check the whole clip passes", data, size);
+    }
     if (!r.ok()) {
         if (r.message.isEmpty())
             fail("a refusal without a message", data, size);

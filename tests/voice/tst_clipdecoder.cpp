@@ -297,6 +297,9 @@ void TestClipDecoder::headIsTheWholeClipsStart_data()
     QTest::newRow("chunks before and after the data") << listed << 10 << ClipError::None << qint64(441);
     QTest::newRow("no longer than the head")
         << tone(300, 48000, 1, Enc::S16) << 300 << ClipError::UnsupportedFormat << qint64(0);
+    // SDL reads a PCM frame as channels times sample size, whatever the header's block size says.
+    QTest::newRow("block size not a frame's")
+        << patched16(tone(700, 8000, 2, Enc::S16), 32, 1) << 300 << ClipError::UnsupportedFormat << qint64(0);
     QTest::newRow("mu-law") << tone(700, 8000, 1, Enc::MuLaw) << 300 << ClipError::UnsupportedFormat << qint64(0);
     QTest::newRow("A-law") << tone(700, 8000, 1, Enc::ALaw) << 300 << ClipError::UnsupportedFormat << qint64(0);
     // Damage anywhere in the file is found before any of it is decoded, as for the whole clip.
