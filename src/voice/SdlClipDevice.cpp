@@ -332,11 +332,17 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
                 for (std::promise<Prepared> &part : job.rest)
                     keep(part, Prepared{});
             };
-            const ClipFileBytes file = readClipFile(resolveClipFile(job.path));
+            ClipFileBytes file = readClipFile(resolveClipFile(job.path));
             if (!file.ok()) {
                 done(refused(file.error, file.message));
                 continue;
             }
+            // The file's bytes are let go once decoded, before the conversions.
+            const auto decodeWhole = [&file] {
+                DecodeResult whole = decodeClipBytes(file.bytes);
+                file.bytes = {};
+                return whole;
+            };
             const auto prepared = [&](PcmResult pcm) { return preparedFrom(std::move(pcm), *output); };
             const auto cutAt = [](const DecodedClip &clip, size_t i) {
                 return qMin(clip.frames(), qint64(clip.rate) * PartCutsMs[i] / 1000);
@@ -368,13 +374,13 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
                         if (start.error == ClipError::None) {
                             start.more = true;
                             keep(job.clip, std::move(start));
-                            keepRest(decodeClipBytes(file.bytes));
+                            keepRest(decodeWhole());
                             continue;
                         }
                     }
                 }
             }
-            const DecodeResult decoded = decodeClipBytes(file.bytes);
+            const DecodeResult decoded = decodeWhole();
             if (!decoded.ok()) {
                 done(refused(decoded.error, decoded.message));
                 continue;
