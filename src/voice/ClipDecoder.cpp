@@ -62,9 +62,10 @@ void prepareClipDecoding()
 
 namespace {
 
-DecodeResult failure(ClipError error, const QString &message)
+// A refusal, as a decoding's result or, with Result = ClipFileBytes, a reading's.
+template <typename Result = DecodeResult> Result failure(ClipError error, const QString &message)
 {
-    DecodeResult r;
+    Result r;
     r.error = error;
     r.message = message;
     return r;
@@ -105,11 +106,20 @@ DecodeResult checkFormat(const char *fmt, quint32 length)
     return {};
 }
 
+// Where the chunks SDL decodes from lie: the "fmt " chunk before the first "data" chunk, and that one
+// (-1 where there is none). `plain`: no second "fmt " chunk comes before the data.
+struct ChunkLayout
+{
+    qint64 fmt = -1;
+    qint64 data = -1;
+    bool plain = true;
+};
+
 // Walks the top-level chunks the way SDL will with the RIFF size forced: every chunk whose header starts
 // before the end the RIFF header gives, even one whose header crosses that end, since SDL reads it whole and
 // allocates what it claims. No chunk may reach past that end, nor past the end of the file, nor claim more
-// than any clip may hold.
-DecodeResult checkChunks(QByteArrayView bytes)
+// than any clip may hold. Notes where the chunks lie in `layout`, if given.
+DecodeResult checkChunks(QByteArrayView bytes, ChunkLayout *layout = nullptr)
 {
     const char *d = bytes.data();
     const qint64 size = bytes.size();
@@ -142,6 +152,14 @@ DecodeResult checkChunks(QByteArrayView bytes)
             DecodeResult f = checkFormat(d + pos + 8, quint32(length));
             if (!f.ok())
                 return f;
+        }
+        if (layout != nullptr && layout->data < 0) {
+            if (id == u"data")
+                layout->data = pos;
+            else if (id == u"fmt " && layout->fmt >= 0)
+                layout->plain = false;
+            else if (id == u"fmt ")
+                layout->fmt = pos;
         }
         pos = end + (length & 1);
     }
@@ -221,32 +239,17 @@ DecodeResult decodeClipHead(QByteArrayView bytes, int ms)
 {
     if (bytes.size() > MaxClipFileBytes)
         return decodeClipBytes(bytes);
-    DecodeResult checked = checkChunks(bytes);
+    ChunkLayout layout;
+    DecodeResult checked = checkChunks(bytes, &layout);
     if (!checked.ok())
         return checked;
     const auto whole = [] { return failure(ClipError::UnsupportedFormat, u"decoded whole only"_s); };
     const char *d = bytes.data();
-    const qint64 size = bytes.size();
-    if (ms <= 0 || size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0)
-        return whole();
     // Only the plain layout is cut: one "fmt " chunk, then the "data" chunk. Whatever else the chunks before
     // the data hold is kept; those after it are left out.
-    const qint64 riffEnd = 8 + qint64(le32(d + 4));
-    qint64 fmt = -1;
-    qint64 data = -1;
-    for (qint64 pos = 12; pos < riffEnd && pos + 8 <= size;) {
-        const qint64 length = le32(d + pos + 4);
-        if (std::memcmp(d + pos, "fmt ", 4) == 0) {
-            if (fmt >= 0)
-                return whole();
-            fmt = pos;
-        } else if (std::memcmp(d + pos, "data", 4) == 0) {
-            data = pos;
-            break;
-        }
-        pos += 8 + length + (length & 1);
-    }
-    if (fmt < 0 || data < 0 || le32(d + fmt + 4) < 16)
+    const qint64 fmt = layout.fmt;
+    const qint64 data = layout.data;
+    if (ms <= 0 || !layout.plain || fmt < 0 || data < 0 || le32(d + fmt + 4) < 16)
         return whole();
     quint16 tag = le16(d + fmt + 8);
     if (tag == 0xfffe && le32(d + fmt + 4) >= 40)
@@ -276,18 +279,6 @@ DecodeResult decodeClipHead(QByteArrayView bytes, int ms)
     return decodeClipBytes(head);
 }
 
-namespace {
-
-ClipFileBytes readFailure(ClipError error, const QString &message)
-{
-    ClipFileBytes r;
-    r.error = error;
-    r.message = message;
-    return r;
-}
-
-} // namespace
-
 DecodeResult decodeClipFile(const QString &hostPath)
 {
     ClipFileBytes file = readClipFile(hostPath);
@@ -299,14 +290,14 @@ DecodeResult decodeClipFile(const QString &hostPath)
 ClipFileBytes readClipFile(const QString &hostPath)
 {
     if (hostPath.isEmpty())
-        return readFailure(ClipError::Missing, u"no path"_s);
+        return failure<ClipFileBytes>(ClipError::Missing, u"no path"_s);
     const QByteArray name = QFile::encodeName(hostPath);
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
         const QString why = QString::fromLocal8Bit(std::strerror(e));
-        return readFailure(e == ENOENT || e == ENOTDIR ? ClipError::Missing : ClipError::Unreadable, why);
+        return failure<ClipFileBytes>(e == ENOENT || e == ENOTDIR ? ClipError::Missing : ClipError::Unreadable, why);
     }
     struct Closer
     {
@@ -316,14 +307,15 @@ ClipFileBytes readClipFile(const QString &hostPath)
 
     struct stat st;
     if (::fstat(fd, &st) != 0)
-        return readFailure(ClipError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
+        return failure<ClipFileBytes>(ClipError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISREG(st.st_mode))
-        return readFailure(ClipError::NotRegularFile, S_ISDIR(st.st_mode) ? u"a directory"_s : u"a special file"_s);
+        return failure<ClipFileBytes>(ClipError::NotRegularFile,
+                                      S_ISDIR(st.st_mode) ? u"a directory"_s : u"a special file"_s);
     if (st.st_size == 0)
-        return readFailure(ClipError::Empty, u"0 bytes"_s);
+        return failure<ClipFileBytes>(ClipError::Empty, u"0 bytes"_s);
     if (st.st_size > MaxClipFileBytes)
-        return readFailure(ClipError::TooLarge,
-                           u"%1 bytes, more than %2"_s.arg(qint64(st.st_size)).arg(MaxClipFileBytes));
+        return failure<ClipFileBytes>(ClipError::TooLarge,
+                                      u"%1 bytes, more than %2"_s.arg(qint64(st.st_size)).arg(MaxClipFileBytes));
 
     // Exactly what the file holds; a file that shrinks meanwhile gives what is left.
     QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
@@ -333,7 +325,7 @@ ClipFileBytes readClipFile(const QString &hostPath)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return readFailure(ClipError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
+            return failure<ClipFileBytes>(ClipError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
         if (n == 0)
             break;
         got += n;
@@ -426,16 +418,31 @@ qint64 clipPartStep(const DecodedClip &clip, int rate)
     return partSteps(clip, rate).first;
 }
 
+namespace {
+
+// Enough of the neighbours that SDL's resampler sees the same samples around a part as over the whole clip
+// (its filter reaches a few frames either way); a whole number of steps, so the output frames fall where
+// they fall in the whole clip's conversion.
+qint64 partMargin(qint64 step)
+{
+    return (PartMarginFrames + step - 1) / step * step;
+}
+
+} // namespace
+
+qint64 clipPartReach(const DecodedClip &clip, int rate, qint64 to)
+{
+    const qint64 step = partSteps(clip, rate).first;
+    return to / step * step + partMargin(step);
+}
+
 PcmResult convertClipPart(const DecodedClip &clip, int rate, int channels, qint64 from, qint64 to)
 {
     const qint64 frames = clip.frames();
     const auto [step, outStep] = partSteps(clip, rate);
     from = qBound<qint64>(0, from / step * step, frames);
     to = to >= frames ? frames : qBound<qint64>(from, to / step * step, frames);
-    // Enough of the neighbours that SDL's resampler sees the same samples around the part as over the whole
-    // clip (its filter reaches a few frames either way); a whole number of steps, so the output frames fall
-    // where they fall in the whole clip's conversion.
-    const qint64 margin = (PartMarginFrames + step - 1) / step * step;
+    const qint64 margin = partMargin(step);
     const qint64 start = qMax<qint64>(0, from - margin);
     const qint64 end = to == frames ? frames : qMin(frames, to + margin);
     PcmResult out = convertFrames(clip, start, end - start, rate, channels);

@@ -367,9 +367,8 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
                     if (!output)
                         output = formatKnown.get();
                     const qint64 cut = cutAt(head.clip, 0);
-                    const qint64 step = output->rate != 0 ? clipPartStep(head.clip, output->rate) : 0;
                     // The head must hold the frames the conversion looks at beyond the start, too.
-                    if (step > 0 && cut / step * step + PartMarginFrames + step < head.clip.frames()) {
+                    if (output->rate != 0 && clipPartReach(head.clip, output->rate, cut) < head.clip.frames()) {
                         Prepared start = prepared(convertClipPart(head.clip, output->rate, output->channels, 0, cut));
                         if (start.error == ClipError::None) {
                             start.more = true;
