@@ -262,7 +262,9 @@ DecodeResult decodeClipHead(QByteArrayView bytes, int ms)
         return whole();
     const qint64 dataBytes = le32(d + data + 4);
     const qint64 frames = qint64(le32(d + fmt + 8 + 4)) * ms / 1000;
-    if ((tag != 0x0001 && tag != 0x0003) || blockAlign <= 0 || frames <= 0 || frames >= dataBytes / blockAlign)
+    // SDL refuses a data chunk that ends inside a frame; its start would decode all the same.
+    if ((tag != 0x0001 && tag != 0x0003) || blockAlign <= 0 || dataBytes % blockAlign != 0 || frames <= 0 ||
+        frames >= dataBytes / blockAlign)
         return whole();
     // The header as it is up to the data, then the first frames: a shorter clip of the same kind.
     const qint64 headBytes = frames * blockAlign;

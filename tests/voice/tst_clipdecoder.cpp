@@ -300,6 +300,11 @@ void TestClipDecoder::headIsTheWholeClipsStart_data()
     // SDL reads a PCM frame as channels times sample size, whatever the header's block size says.
     QTest::newRow("block size not a frame's")
         << patched16(tone(700, 8000, 2, Enc::S16), 32, 1) << 300 << ClipError::UnsupportedFormat << qint64(0);
+    // The data ends inside a frame (its last byte is the pad): SDL refuses the whole clip.
+    QByteArray partFrame = tone(700, 8000, 1, Enc::S16);
+    partFrame = patched32(partFrame, 40, quint32(partFrame.size() - 44 - 1));
+    QVERIFY(!decodeClipBytes(partFrame).ok());
+    QTest::newRow("data ending inside a frame") << partFrame << 300 << ClipError::UnsupportedFormat << qint64(0);
     QTest::newRow("mu-law") << tone(700, 8000, 1, Enc::MuLaw) << 300 << ClipError::UnsupportedFormat << qint64(0);
     QTest::newRow("A-law") << tone(700, 8000, 1, Enc::ALaw) << 300 << ClipError::UnsupportedFormat << qint64(0);
     // Damage anywhere in the file is found before any of it is decoded, as for the whole clip.
