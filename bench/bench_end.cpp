@@ -30,7 +30,7 @@ enum class Reach
 {
     Started,      // the folder lock is taken, and a moment has passed
     Sound,        // the recording has begun
-    SoundStopped, // the recording has begun, and then stopped growing
+    SoundStopped, // the recording has begun, and then stopped growing: the announcement is over
 };
 
 struct State
@@ -79,11 +79,15 @@ qint64 endOnce(const QString &program, const State &s)
     case Reach::SoundStopped:
         reached = waitFor([&] { return QFileInfo(recording).size() > 0; }, 30000);
         if (reached) {
+            // SDL's disk driver writes a buffer at a time: the sound has stopped once nothing came for 300 ms.
             qint64 last = -1;
+            QElapsedTimer still;
             reached = waitFor(
                 [&] {
                     const qint64 now = QFileInfo(recording).size();
-                    return std::exchange(last, now) == now;
+                    if (std::exchange(last, now) != now)
+                        still.start();
+                    return still.hasExpired(300);
                 },
                 30000);
         }
