@@ -6,6 +6,7 @@
 #include "ComboText.h"
 #include "DateCaption.h"
 #include "HourWindow.h"
+#include "InputFence.h"
 #include "Languages.h"
 #include "MessageBoxes.h"
 #include "TimeText.h"
@@ -70,6 +71,7 @@ frmNirp::frmNirp(const NirpServices &services, QWidget *parent) : QMainWindow(pa
     buildControls();
     m_languages = std::make_unique<Languages>(m_state, *m_services.boxes, mnuLanguage, cmbLanguage);
     connectHandlers();
+    m_inputFence = std::make_unique<InputFence>(this, QList<QWidget *>{cmdAlarmStop, cmdStopTest});
     // The design size, before start-up shrinks the window.
     setFixedSize(twipsToPixels(7800), twipsToPixels(6000));
 }
