@@ -2,8 +2,8 @@
 
 // A main window wired to test doubles, started in a working folder of its own.
 
-#include "ClipRecordingDevice.h"
 #include "MockClock.h"
+#include "RecordingClipDevice.h"
 #include "ScriptedFileDialog.h"
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRandom.h"
