@@ -28,5 +28,12 @@ public:
     ClipFolderScope &operator=(const ClipFolderScope &) = delete;
 };
 
+// Outside a scope, and from one scope to the next, the listing of a folder left alone for ClipFolderQuietMs is
+// kept, and used as long as the folder's identity and its modification and change times stay the same.
+// Anything added, renamed or removed in it changes them, as does another folder (or a link to one) in its place.
+// A folder changed less than that ago is listed again at each lookup outside a scope: a change just after its
+// listing may get the same times.
+constexpr int ClipFolderQuietMs = 3000;
+
 // How many folder listings resolveClipFile() has made in this process (what a scope saves shows here).
 int clipFolderListings();
