@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
+#include <numeric>
 #include <sys/stat.h>
 #include <time.h>
 #include <vector>
@@ -41,8 +43,19 @@ struct FolderNames
 {
     FolderStamp stamp;
     QByteArray block;
-    // (hash << 32 | offset of the name in block), in order.
-    std::vector<quint64> index;
+    // The names by hash, as a table of 2^k slots, k the least for a slot a name: slot h & mask holds the names at
+    // offsets.mid(slotStart[h & mask]) up to the next slot's start.
+    quint32 mask = 0;
+    std::vector<quint32> slotStart;
+    std::vector<quint32> offsets;
+
+    // Calls `f` with each name whose hash is `hash`, and some others.
+    template <typename F> void forNamesOf(quint32 hash, F f) const
+    {
+        const quint32 slot = hash & mask;
+        for (quint32 i = slotStart[slot]; i < slotStart[slot + 1]; ++i)
+            f(QByteArrayView(block.constData() + offsets[i]));
+    }
 };
 
 // How long a folder must have been left alone (its modification and change times that far behind the clock) for
@@ -132,18 +145,31 @@ std::shared_ptr<const FolderNames> listFolder(const QString &folder, const Folde
     ++listingCount;
     auto names = std::make_shared<FolderNames>();
     names->stamp = stamp;
+    names->slotStart.assign(2, 0);
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return names;
+    std::vector<quint32> hashes, offsets;
     while (const dirent *e = ::readdir(dir)) {
         if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0)
             continue;
         const QByteArrayView name(e->d_name);
-        names->index.push_back(quint64(foldedHash(name)) << 32 | quint64(names->block.size()));
+        hashes.push_back(foldedHash(name));
+        offsets.push_back(quint32(names->block.size()));
         names->block.append(name.data(), name.size() + 1);
     }
     ::closedir(dir);
-    std::sort(names->index.begin(), names->index.end());
+    // Placed slot by slot in one counting pass: sorting 200,000 names took longer than reading them.
+    const size_t slots = std::bit_ceil(std::max<size_t>(hashes.size(), 1));
+    names->mask = quint32(slots - 1);
+    names->slotStart.assign(slots + 1, 0);
+    for (const quint32 h : hashes)
+        ++names->slotStart[(h & names->mask) + 1];
+    std::partial_sum(names->slotStart.begin(), names->slotStart.end(), names->slotStart.begin());
+    names->offsets.resize(offsets.size());
+    std::vector<quint32> next(names->slotStart.begin(), names->slotStart.end() - 1);
+    for (size_t i = 0; i < hashes.size(); ++i)
+        names->offsets[next[hashes[i] & names->mask]++] = offsets[i];
     return names;
 }
 
@@ -214,14 +240,11 @@ QString matchIn(const QString &folder, const QString &part, bool wantFolder)
     const auto names = folderNames(folder);
     const QByteArray part8 = QFile::encodeName(part);
     const bool partAscii = isAscii(part8);
-    const quint64 hash = quint64(foldedHash(QStringView(part))) << 32;
     QStringList candidates;
-    for (auto at = std::lower_bound(names->index.begin(), names->index.end(), hash);
-         at != names->index.end() && (*at & ~quint64(0xffffffff)) == hash; ++at) {
-        const QByteArrayView name(names->block.constData() + (*at & 0xffffffff));
+    names->forNamesOf(foldedHash(QStringView(part)), [&](QByteArrayView name) {
         if (sameLetterCaseAside(name, part8, partAscii, part))
             candidates.append(QFile::decodeName(name.toByteArray()));
-    }
+    });
     std::sort(candidates.begin(), candidates.end(),
               [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
     for (const QString &c : std::as_const(candidates)) {
