@@ -43,8 +43,8 @@ struct FolderNames
 {
     FolderStamp stamp;
     QByteArray block;
-    // The names by hash, as a table of 2^k slots, k the least for a slot a name: slot h & mask holds the names at
-    // offsets.mid(slotStart[h & mask]) up to the next slot's start.
+    // The names by hash, in as many slots as there are names, rounded up to a power of two: the names of slot
+    // h & mask start at block offsets[slotStart[h & mask]], up to the next slot's start.
     quint32 mask = 0;
     std::vector<quint32> slotStart;
     std::vector<quint32> offsets;
@@ -159,6 +159,7 @@ std::shared_ptr<const FolderNames> listFolder(const QString &folder, const Folde
         names->block.append(name.data(), name.size() + 1);
     }
     ::closedir(dir);
+    names->block.squeeze();
     // Placed slot by slot in one counting pass: sorting 200,000 names took longer than reading them.
     const size_t slots = std::bit_ceil(std::max<size_t>(hashes.size(), 1));
     names->mask = quint32(slots - 1);

@@ -11,7 +11,8 @@ QString hostPathOf(const QString &clipPath);
 // The host file to open for a clip path: hostPathOf(clipPath) when that exists; otherwise, because voice
 // folders are often made on systems whose file names ignore letter case, the one existing file whose path
 // matches it letter case aside (the first in name order when several do); otherwise hostPathOf(clipPath).
-// The letter-case search lists folders; inside a ClipFolderScope each folder is listed at most once.
+// The letter-case search lists folders; inside a ClipFolderScope each folder is listed at most once, and a folder
+// left alone is not listed again until it changes (ClipFolderQuietMs). Safe to call from several threads.
 QString resolveClipFile(const QString &clipPath);
 
 // While one of these is open, resolveClipFile() keeps the folder listings it makes and reuses them, so that an
