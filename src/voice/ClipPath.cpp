@@ -161,9 +161,9 @@ std::shared_ptr<const FolderNames> listFolder(const QString &folder, const Folde
     ::closedir(dir);
     names->block.squeeze();
     // Placed slot by slot in one counting pass: sorting 200,000 names took longer than reading them.
-    const size_t slots = std::bit_ceil(std::max<size_t>(hashes.size(), 1));
-    names->mask = quint32(slots - 1);
-    names->slotStart.assign(slots + 1, 0);
+    const size_t slotCount = std::bit_ceil(std::max<size_t>(hashes.size(), 1));
+    names->mask = quint32(slotCount - 1);
+    names->slotStart.assign(slotCount + 1, 0);
     for (const quint32 h : hashes)
         ++names->slotStart[(h & names->mask) + 1];
     std::partial_sum(names->slotStart.begin(), names->slotStart.end(), names->slotStart.begin());

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void keepsListingOfQuietFolder();
     void seesChanges_data();
     void seesChanges();
+    void lookupsFromThreads_data();
     void lookupsFromThreads();
 
 private:
@@ -266,10 +267,20 @@ void TestClipPath::seesChanges()
     QCOMPARE(resolveClipFile(clip), after);
 }
 
-// The clip device's worker looks clips up while the window does.
+// The clip device's worker looks clips up while the window does: in folders whose listing is kept, and in folders
+// listed again at each scope.
+void TestClipPath::lookupsFromThreads_data()
+{
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("left alone") << true;
+    QTest::newRow("just changed") << false;
+}
+
 void TestClipPath::lookupsFromThreads()
 {
-    useQuietFolders();
+    QFETCH(bool, quiet);
+    if (quiet)
+        useQuietFolders();
     const auto lookups = [] {
         QStringList found;
         for (int i = 0; i < 200; ++i) {
