@@ -7,7 +7,8 @@
 // Then the same folder with every clip there but named in another letter case than the grammar's (07H.WAV for
 // 07h.wav), beside the exact names: the press to the first clip's start being queued to the output (the first
 // sound but for the output's own latency), the first press in the folder apart from the ones after it, and the
-// first clip's lookup alone. The folder is left alone for a few seconds before, as a voice folder is.
+// first clip's lookup alone. The folder is left alone for a few seconds before, as a voice folder is (a folder
+// changed less than ClipFolderQuietMs before is listed again at each announcement).
 //
 //   bench_bigfolder [files] [presses]        (defaults 200000 and 5; QT_QPA_PLATFORM=offscreen works)
 
@@ -193,7 +194,7 @@ int main(int argc, char **argv)
         if (f.open(QIODevice::WriteOnly))
             f.write(clip);
     }
-    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(3500)); };
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(ClipFolderQuietMs + 500)); };
     // Presses "Time" `count` times; the times from each press to its first clip's start queued.
     const auto firstSounds = [&](int count) {
         QList<double> ms;
