@@ -54,4 +54,7 @@ public:
     std::array<QLabel *, 3> Label2{};
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
 };
