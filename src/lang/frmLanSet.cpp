@@ -246,6 +246,9 @@ frmLanSet::frmLanSet(QWidget *parent)
 void frmLanSet::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    // Opened from the keyboard, the first row is where the keys go.
+    if (!focusWidget())
+        chkLangSet[0]->setFocus(Qt::ActiveWindowFocusReason);
     // The design's place, unless the window would reach past its screen there (a scaled screen).
     keepInsideScreen(this);
 }
