@@ -57,10 +57,13 @@ void paintHeader(QLabel *l, const QColor &text)
     l->setAutoFillBackground(true);
 }
 
-// The label's face narrowed (or made smaller) until its text fits inside its border.
+// The label's face narrowed (or made smaller) until its text fits inside its border. A bordered label indents
+// its text by half an "x" on the aligned side; a fixed small indent leaves the letters more of the width.
 void fitLabelText(QLabel *l)
 {
-    l->setFont(fittingFont(l->font(), l->text(), l->contentsRect().width() - 2));
+    l->setIndent(2);
+    const bool indented = (l->alignment() & (Qt::AlignLeft | Qt::AlignRight)) != 0;
+    l->setFont(fittingFont(l->font(), l->text(), l->contentsRect().width() - 2 - (indented ? l->indent() : 0)));
 }
 
 // The check box's tag fits beside its box.

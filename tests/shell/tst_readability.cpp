@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -90,6 +91,36 @@ enum class Where
     Dialog
 };
 
+// The columns where the control's text is drawn: the control drawn with its text and drawn without it differ
+// there. Empty when the text draws nothing.
+std::pair<int, int> inkColumns(QWidget *w, const std::function<void(const QString &)> &setText, const QString &text)
+{
+    setText(QString());
+    const QImage bare = w->grab().toImage();
+    setText(text);
+    const QImage drawn = w->grab().toImage();
+    int left = drawn.width(), right = -1;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (drawn.pixel(x, y) != bare.pixel(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    const qreal ratio = drawn.devicePixelRatio();
+    return {int(std::floor(left / ratio)), int(std::ceil(right / ratio))};
+}
+
+// Opens the window in the state that shows the control: the main window, its alarm panel or the dialog.
+QWidget *windowFor(frmNirp &w, Where where)
+{
+    if (where == Where::Panel)
+        w.mnuAlarmTime_Click();
+    if (where != Where::Dialog)
+        return &w;
+    w.languages().mnuLangSet_Click();
+    return w.languages().dialog();
+}
+
 } // namespace
 
 class TestReadability : public QObject
@@ -101,6 +132,8 @@ private Q_SLOTS:
     void intervalCaptionFitsItsLabel_data();
     void intervalCaptionFitsItsLabel();
     void dialogTextsFit();
+    void textsDrawWhole_data();
+    void textsDrawWhole();
     void windowsStayOnTheirScreen();
 };
 
@@ -146,14 +179,8 @@ void TestReadability::textsReadInEveryTheme()
         frmNirp &w = f.start();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QWidget *window = &w;
-        if (where == Where::Panel)
-            w.mnuAlarmTime_Click();
-        if (where == Where::Dialog) {
-            w.languages().mnuLangSet_Click();
-            window = w.languages().dialog();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-        }
+        QWidget *window = windowFor(w, where);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *widget = window->findChild<QWidget *>(control);
         QVERIFY(widget);
         // The selection is drawn in the theme's own highlight colours; the field's text is what is read here.
@@ -213,6 +240,57 @@ void TestReadability::dialogTextsFit()
     }
 }
 
+void TestReadability::textsDrawWhole_data()
+{
+    QTest::addColumn<Where>("where");
+    QTest::addColumn<QString>("control");
+    const struct
+    {
+        Where where;
+        const char *control;
+    } rows[] = {
+        {Where::Main, "cmdNowTime"},      {Where::Main, "lblTime"},         {Where::Main, "lblAMPM"},
+        {Where::Main, "lblTimeInterval"}, {Where::Main, "lblTimeSchedule"}, {Where::Main, "lblAlarmTime"},
+        {Where::Main, "lblLanguage"},     {Where::Panel, "Label1"},         {Where::Panel, "cmdAlrmOK"},
+        {Where::Panel, "cmdAlarmCancel"}, {Where::Panel, "cmdAlarmTime"},   {Where::Dialog, "Label1_0"},
+        {Where::Dialog, "Label2_0"},      {Where::Dialog, "chkLangSet_0"},  {Where::Dialog, "chkLangSet_28"},
+        {Where::Dialog, "cmdOK"},         {Where::Dialog, "cmdCancel"},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r.control) << r.where << QString::fromLatin1(r.control);
+}
+
+// Every caption is drawn whole inside its control's border, with a pixel to spare on each side: a cut text
+// reaches the edge it is cut at.
+void TestReadability::textsDrawWhole()
+{
+    QFETCH(Where, where);
+    QFETCH(QString, control);
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings(threeLanguages, u"English"_s));
+    w.show();
+    QWidget *window = windowFor(w, where);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *widget = window->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    std::function<void(const QString &)> setText;
+    QString text;
+    QRect room = widget->rect().adjusted(1, 0, -1, 0);
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        text = label->text();
+        setText = [label](const QString &t) { label->setText(t); };
+        room = label->contentsRect().adjusted(1, 0, -1, 0);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        text = button->text();
+        setText = [button](const QString &t) { button->setText(t); };
+    }
+    QVERIFY(setText);
+    const auto [left, right] = inkColumns(widget, setText, text);
+    qInfo("%s: text in columns %d..%d, room %d..%d", qPrintable(control), left, right, room.left(), room.right());
+    QVERIFY2(left <= right, "nothing drawn");
+    QVERIFY2(left >= room.left() && right <= room.right(), qPrintable(text));
+}
+
 void TestReadability::windowsStayOnTheirScreen()
 {
     NirpFixture f;
@@ -224,7 +302,10 @@ void TestReadability::windowsStayOnTheirScreen()
     QVERIFY(QTest::qWaitForWindowExposed(d));
     for (QWidget *window : {static_cast<QWidget *>(&w), static_cast<QWidget *>(d)}) {
         const QRect room = window->screen()->availableGeometry();
-        QVERIFY2(room.contains(window->frameGeometry()), qPrintable(window->objectName()));
+        const QRect frame = window->frameGeometry();
+        qInfo("%s: %d,%d %dx%d on %dx%d at %.0fx", qPrintable(window->objectName()), frame.x(), frame.y(),
+              frame.width(), frame.height(), room.width(), room.height(), window->devicePixelRatioF());
+        QVERIFY2(room.contains(frame), qPrintable(window->objectName()));
     }
     // The buttons of the dialog are on the screen.
     const QRect ok(d->cmdOK->mapToGlobal(QPoint(0, 0)), d->cmdOK->size());
