@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -235,7 +236,8 @@ frmLanSet::frmLanSet(QWidget *parent)
     cmdCancel->setObjectName(u"cmdCancel"_s);
     for (QPushButton *b : {cmdOK, cmdCancel}) {
         b->setFont(buttonFont);
-        // Neither button is a default button: Return in a folder box must not commit the table.
+        // Neither button is a default button: Return in a folder box must not commit the table. Return on a
+        // focused button presses that button, as Space does (keyPressEvent).
         b->setAutoDefault(false);
         b->setDefault(false);
     }
@@ -254,4 +256,25 @@ void frmLanSet::showEvent(QShowEvent *e)
         chkLangSet[0]->setFocus(Qt::ActiveWindowFocusReason);
     // The design's place, unless the window would reach past its screen there (a scaled screen).
     keepInsideScreen(this);
+}
+
+void frmLanSet::keyPressEvent(QKeyEvent *e)
+{
+    // Return comes here when a button that is not a default one leaves it.
+    auto *button = qobject_cast<QPushButton *>(focusWidget());
+    if (button && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        button->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void frmLanSet::setVisible(bool visible)
+{
+    const bool hadKeys = isActiveWindow();
+    QDialog::setVisible(visible);
+    // Closed by keys, the dialog hands them back to the window that opened it; without a window manager (a bare
+    // X server) nothing else would, and the keys would go nowhere.
+    if (!visible && hadKeys && parentWidget())
+        parentWidget()->window()->activateWindow();
 }

@@ -367,6 +367,8 @@ void TestKeyboard::languageSettingByKeys_data()
     QTest::addColumn<int>("finish"); // how the dialog is left
     QTest::addColumn<bool>("applied");
     QTest::newRow("O.K. by Space") << int(Qt::Key_Space) << true;
+    QTest::newRow("O.K. by Return") << int(Qt::Key_Return) << true;
+    QTest::newRow("Cancel by Return") << int(Qt::Key_Cancel) << false;
     QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
     QTest::newRow("Alt+C") << int(Qt::Key_C) << false;
 }
@@ -418,14 +420,20 @@ void TestKeyboard::languageSettingByKeys()
     key(d, Qt::Key_Return);
     QVERIFY(d->isVisible());
 
-    if (finish == Qt::Key_Space) {
+    if (finish == Qt::Key_Space || finish == Qt::Key_Return) {
         keys(d, Qt::Key_Backtab, 3 * 4 + 1); // back past slot 0 and Cancel to O.K.
         QCOMPARE(d->focusWidget(), d->cmdOK);
-        key(d, Qt::Key_Space);
+        key(d, Qt::Key(finish));
+    } else if (finish == Qt::Key_Cancel) {
+        keys(d, Qt::Key_Backtab, 3 * 4); // back past slot 0 to Cancel
+        QCOMPARE(d->focusWidget(), d->cmdCancel);
+        key(d, Qt::Key_Return);
     } else {
         key(d, Qt::Key(finish), finish == Qt::Key_C ? Qt::AltModifier : Qt::NoModifier);
     }
     QVERIFY(!d->isVisible());
+    // The keys go back to the main window.
+    QTRY_COMPARE(QApplication::activeWindow(), &w);
     QCOMPARE(w.languages().slotItem(3)->isVisible(), applied);
     QCOMPARE(w.languages().slotItem(3)->text(), applied ? u"Deutsch"_s : u"German"_s);
 }
