@@ -65,8 +65,10 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return nullptr;
     if (className == QLatin1String("ClickLabel"))
         return new PressableAccessible(static_cast<QWidget *>(object), QAccessible::StaticText);
+    // A button, as a screen reader names it: AT-SPI has no clock role, and Qt exports its own as "unknown".
+    // Pressing the face switches to the digital display, as a click does.
     if (className == QLatin1String("AnalogFace"))
-        return new PressableAccessible(static_cast<QWidget *>(object), QAccessible::Clock);
+        return new PressableAccessible(static_cast<QWidget *>(object), QAccessible::Button);
     return nullptr;
 }
 

@@ -166,7 +166,9 @@ void TestAccessibility::everyReachableControlIsNamed()
         if (!n.state.focusable || n.state.invisible || n.role == QAccessible::Separator)
             continue;
         ++focusable;
-        QVERIFY2(n.role != QAccessible::NoRole && n.role != QAccessible::Client, qPrintable(n.path));
+        // Roles that reach AT-SPI as "unknown" or as a bare container say nothing of the control.
+        QVERIFY2(n.role != QAccessible::NoRole && n.role != QAccessible::Client && n.role != QAccessible::Clock,
+                 qPrintable(n.path));
         QVERIFY2(!n.name.trimmed().isEmpty(), qPrintable(n.path));
         QVERIFY2(!onlyNumber.match(n.name).hasMatch(), qPrintable(n.path));
     }
@@ -191,7 +193,7 @@ void TestAccessibility::namesSayWhatAControlIs_data()
     row("lblAlarmTime", QAccessible::Button, u"alarm OFF"_s, QString());
     row("lblTimeSchedule", QAccessible::Button, u"  Start  End"_s, QString());
     row("cmdNowTime", QAccessible::Button, u"Time"_s, QString());
-    row("Picture1", QAccessible::Clock, u"10:10:30 AM"_s, u"10:10:30 AM"_s);
+    row("Picture1", QAccessible::Button, u"10:10:30 AM"_s, u"10:10:30 AM"_s);
     row("chkLangSet_2", QAccessible::CheckBox, u"Slot 2, English: enabled"_s, QString());
     row("txtLanFolder_2", QAccessible::EditableText, u"Slot 2, English: folder"_s, u"English"_s);
     row("Combo1_2", QAccessible::ComboBox, u"Slot 2, English: grammar type"_s, u"En"_s);
