@@ -4,6 +4,7 @@
 #include "Fitting.h"
 #include "frmNirp.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -45,6 +46,13 @@ KeyboardAccess::KeyboardAccess(frmNirp &w) : QObject(&w), m_w(w)
 
     w.lblAlarmTime->setPressable(true);
     w.lblTimeSchedule->setPressable(true);
+
+    // Tab goes in reading order, top to bottom and left to right: the face, the alarm label and the language box,
+    // then "Time", the interval box, the hour-window label and its two hour boxes.
+    const QList<QWidget *> order{w.Picture1,   w.lblAlarmTime,    w.cmbLanguage, w.cmdNowTime,
+                                 w.cmbTimeInt, w.lblTimeSchedule, w.Combo1[0],   w.Combo1[1]};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 bool KeyboardAccess::eventFilter(QObject *watched, QEvent *e)

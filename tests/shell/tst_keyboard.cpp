@@ -78,6 +78,8 @@ class TestKeyboard : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void tabGoesInReadingOrder_data();
+    void tabGoesInReadingOrder();
     void menusOpenFromAnyControl_data();
     void menusOpenFromAnyControl();
     void everyMenuItemByKeys_data();
@@ -95,6 +97,36 @@ private Q_SLOTS:
     void languageSettingByKeys();
     void analogFaceByKeys();
 };
+
+void TestKeyboard::tabGoesInReadingOrder_data()
+{
+    QTest::addColumn<bool>("analog");
+    QTest::newRow("digital") << false;
+    QTest::newRow("analog") << true;
+}
+
+// Top to bottom, left to right, and round again; only the controls shown.
+void TestKeyboard::tabGoesInReadingOrder()
+{
+    QFETCH(bool, analog);
+    NirpFixture f;
+    frmNirp &w = f.start();
+    if (analog)
+        w.mnuAnalog_Click();
+    QVERIFY(activate(&w));
+    QList<QWidget *> expected{w.lblAlarmTime,    w.cmbLanguage, w.cmdNowTime, w.cmbTimeInt,
+                              w.lblTimeSchedule, w.Combo1[0],   w.Combo1[1]};
+    if (analog)
+        expected.prepend(w.Picture1);
+    expected.append(expected.first());
+    expected.first()->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> order{w.focusWidget()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        key(&w, Qt::Key_Tab);
+        order << w.focusWidget();
+    }
+    QCOMPARE(order, expected);
+}
 
 void TestKeyboard::menusOpenFromAnyControl_data()
 {
