@@ -12,8 +12,8 @@
 #include "MessageBoxes.h"
 #include "TimeText.h"
 #include "Twips.h"
-#include "WindowLook.h"
 #include "frmLanSet.h"
+#include "frmNirp_look.h"
 
 #include <QAction>
 #include <QApplication>

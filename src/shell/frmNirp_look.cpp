@@ -1,4 +1,4 @@
-#include "WindowLook.h"
+#include "frmNirp_look.h"
 
 #include "ClickLabel.h"
 #include "frmNirp.h"
