@@ -1,4 +1,4 @@
-// The clock as the user starts it (the program's own main, step by step), plus a control
+// The clock as the user starts it (the program's own start-up, src/app/Startup.h), plus a control
 // line on standard input for bench_audio:
 //   press   performs a click on the "Time" button; prints "nirpbench press <ns>" just before the click and
 //           "nirpbench done <ns>" when the click's handler has returned
@@ -10,20 +10,10 @@
 
 #include "bench_audio_report.h"
 
-#include "AppIdentity.h"
-#include "Clock.h"
-#include "ClockStyle.h"
-#include "FileDialog.h"
-#include "FolderLock.h"
-#include "MessageBoxes.h"
-#include "RandomSource.h"
-#include "SdlClipDevice.h"
-#include "SessionBus.h"
-#include "frmNirp.h"
+#include "Startup.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QLockFile>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -69,33 +59,21 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet("NIRPBENCH_BACKTRACE"))
         backtraceOnFatalSignals();
-    // As the program's own main, step by step.
-    keepFromStartingSessionBus();
+    // The program's own start-up, with the bench's reports and settings around it.
+    prepareProcess();
     QApplication app(argc, argv);
-    setUpAppIdentity();
-    installClockStyle();
     nirpbench::FirstFrameReporter firstFrame;
     app.installEventFilter(&firstFrame);
-
-    QtMessageBoxes boxes;
-    QLockFile lock(QString::fromUtf16(FolderLockName));
-    if (!claimWorkingFolder(lock, boxes))
-        return EXIT_FAILURE;
-
-    SystemClock clock;
-    FixedStartRandom random;
-    QtFileDialog files;
-    SdlClipDevice device;
+    ClockProgram clock;
+    if (!clock.started())
+        return clock.exitCode();
+    frmNirp &window = clock.window();
     if (const int ms = qEnvironmentVariableIntValue("NIRPBENCH_RELEASE_MS"); ms > 0)
-        device.setIdleReleaseMs(ms);
-    frmNirp window(NirpServices{&clock, &random, &boxes, &files, &device});
-    QObject::connect(&window, &frmNirp::programEnded, &app, &QApplication::quit, Qt::QueuedConnection);
-    window.Form_Load();
-    setIconAfterFirstFrame(&window);
+        clock.device().setIdleReleaseMs(ms);
     // Away from the window, where offscreen Qt would put it: no pointer comes to this clock.
     if (qEnvironmentVariableIsSet("NIRPBENCH_POINTER_AWAY"))
         QCursor::setPos(window.screen()->geometry().bottomRight());
-    window.show();
+    clock.show();
 
     QByteArray pending;
     QSocketNotifier control(STDIN_FILENO, QSocketNotifier::Read);
