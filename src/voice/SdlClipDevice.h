@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <optional>
 
 // Why clips are skipped, which output was opened and what SDL said: off by default, switched on with
 // QT_LOGGING_RULES="nirp.voice.debug=true".
@@ -23,18 +24,27 @@ Q_DECLARE_LOGGING_CATEGORY(lcVoice)
 // The clip device over SDL2 audio (SDL's own environment picks the driver: SDL_AUDIODRIVER, e.g. pulseaudio,
 // pipewire, alsa, or dummy and disk in tests).
 //
-// The system output is opened for an announcement and closed again IdleReleaseMs after its last clip, on a
-// worker thread (SDL's close waits for the sound server). Announcements that follow sooner (the ringing alarm's
-// repeats, a continuous voice test) find it still open. While it is open with nothing to play, SDL's audio thread waits
-// in the output queue (OutputQueue.h): it wakes nobody, and the next clip starts as soon as it is queued, not behind
-// silence queued ahead of it. SDL's audio subsystem is started with the output and stopped with it: SDL 2.26's
-// PulseAudio backend runs a thread for device changes as long as its audio is up, and that thread reads through a null
-// pointer when a request of its own to the server fails (a server that does not answer for 30 s, for one). A quiet
-// clock has no such thread, and while the output is open the failed answer never reaches it (PulseServerInfoGuard.h).
+// Every call into SDL's audio that can wait for the sound server (starting SDL's audio, opening the output,
+// closing it, stopping SDL's audio) is made on one audio thread of the device's own, one at a time; the caller's
+// thread (the window's) only waits for an opening, and at most OpenWaitMs from the announcement's start. A server
+// that does not answer (stopped, hung) therefore costs the window no more than that: the announcement is dropped
+// with a message, and so is every later one while that opening is still waiting; once it comes back, the next
+// announcement plays as usual (a late output is kept for it, and released when none comes).
+//
+// The system output is opened for an announcement and closed again IdleReleaseMs after its last clip. SDL's audio
+// is started with each output and stopped with it, also after an output that failed to open: SDL settles on a
+// driver when its audio starts, and one started while the sound server was gone (falling back to ALSA, say) or
+// holding a connection to a server that has gone would keep the clock mute after the server is back. A quiet
+// clock thus keeps nothing of SDL's audio, in particular not SDL 2.26's PulseAudio thread for device changes,
+// which reads through a null pointer when a request of its own to the server fails (a server that does not answer
+// for 30 s, for one); while the output is open the failed answer never reaches it (PulseServerInfoGuard.h).
+// Announcements that follow sooner (the ringing alarm's repeats, a continuous voice test) find the output still open.
+// While it is open with nothing to play, SDL's audio thread waits in the output queue (OutputQueue.h): it wakes nobody,
+// and the next clip starts as soon as it is queued, not behind silence queued ahead of it.
 //
 // Every clip is decoded by the clip decoder (ClipDecoder.h), converted to the output's format and appended to
-// the output queue, so consecutive clips join without a gap and can never overlap. prefetch() opens the
-// output and decodes and converts the announcement's clips ahead, on a worker thread, while the caller goes
+// the output queue, so consecutive clips join without a gap and can never overlap. prefetch() starts opening the
+// output and decodes and converts the announcement's clips ahead, on worker threads, while the caller goes
 // on; OPEN then takes the prepared clip (waiting for it if need be) or, for a clip nobody announced, prepares
 // it there and then. A clip reads as playing (526) until no more than TailFrames of it are left in the queue:
 // the tail still plays, and the next clip, queued behind it meanwhile, follows without the silence SDL would
@@ -82,10 +92,43 @@ public:
     static_assert(PartCutsMs[0] * OutputRate / 1000 >= OutputBufferFrames);
     // The output stays open this long after the last clip.
     static constexpr int IdleReleaseMs = 1500;
-    // After a failed attempt to open the output, wait this long before trying again.
+    // Within one announcement, or for clips nobody announced, wait this long after a failed attempt to open the
+    // output before trying again; each announcement tries afresh.
     static constexpr int RetryOutputMs = 3000;
+    // The longest the caller waits for an opening of the output, from its start: an opening takes 5-40 ms on
+    // PulseAudio and PipeWire, and the window must answer within 100 ms whatever the server does.
+    static constexpr int OpenWaitMs = 80;
+    // The longest an announcement waits for SDL to have closed the output before (released just before it):
+    // SDL lets two of its buffers drain first (170 ms), PulseAudio takes 50-300 ms more.
+    static constexpr int CloseGoneMs = 500;
+
+    // What the audio thread opened: the output's id (0 when none could be opened, `error` saying why), its format,
+    // its buffer and SDL's driver.
+    struct Opened
+    {
+        std::uint32_t id = 0;
+        OutputFormat format;
+        int bufferFrames = 0;
+        QByteArray driver;
+        QString error;
+    };
+    // The calls that can wait for the sound server, made on the device's audio thread only, one at a time.
+    class Opener
+    {
+    public:
+        virtual ~Opener() = default;
+        // Starts SDL's audio and opens the system output, running, on `queue`; stops SDL's audio again when the
+        // output cannot be opened.
+        virtual Opened open(OutputQueue &queue) = 0;
+        // Closes an output open() gave, and stops SDL's audio.
+        virtual void close(std::uint32_t id) = 0;
+    };
+    // SDL's own calls.
+    static std::shared_ptr<Opener> sdlOpener();
 
     explicit SdlClipDevice(QObject *parent = nullptr);
+    // With another opener (tests: one that makes the server hang or fail).
+    explicit SdlClipDevice(std::shared_ptr<Opener> opener, QObject *parent = nullptr);
     ~SdlClipDevice() override;
 
     void setCommand(const QString &command) override;
@@ -102,12 +145,17 @@ public:
 
     // Whether the system output is open now, and its format (all zero while it is not).
     bool outputOpen() const { return m_output != 0; }
-    // Whether SDL's audio subsystem is up now.
-    bool audioStarted() const { return m_sdlAudio; }
+    // Whether SDL's audio is up now (started and stopped on the audio thread, with each output).
+    static bool audioStarted();
+    // Whether an opening is under way on the audio thread (and SDL's audio up for it).
+    bool opening() const { return m_opening.has_value(); }
+    // SDL's driver of the open output (empty while none is open).
+    QByteArray outputDriver() const { return m_output != 0 ? m_driver : QByteArray(); }
     OutputFormat outputFormat() const { return m_format; }
-    // Closes the system output once what is queued has played (waiting at most that long plus a little);
-    // the next clip opens it again.
+    // Closes the system output once what is queued has played (waiting at most that long plus a little), and
+    // waits (at most CloseWaitMs) for the audio thread to have closed it; the next clip opens it again.
     void releaseOutput();
+    static constexpr int CloseWaitMs = 2000;
     void setIdleReleaseMs(int ms) { m_idle.setInterval(ms); }
     // How many times the system output has been opened, for tests and benchmarks.
     int outputOpenings() const { return m_openings; }
@@ -123,6 +171,7 @@ public:
     };
 
 private:
+    class AudioThread;
     struct Ahead
     {
         QString path;
@@ -130,13 +179,24 @@ private:
         QList<std::shared_future<Prepared>> rest;
     };
 
-    bool ensureAudio();
-    void stopAudio();
-    // Closes the output and stops SDL's audio on a worker thread, once nothing is left to play.
+    struct Opening
+    {
+        std::future<Opened> result;
+        std::shared_ptr<OutputQueue> queue;
+        QElapsedTimer since;
+        qint64 waitMs = OpenWaitMs; // how long callers wait for it from its start
+        bool told = false;          // the caller has been told that it takes too long
+    };
+
+    // Closes the output and stops SDL's audio on the audio thread, once nothing is left to play.
     void releaseInBackground();
-    void finishRelease();
-    // Lets go of the open output (if any) and returns it, for the caller to close.
-    std::uint32_t takeOutput();
+    // Lets go of the open output (if any) and has the audio thread close it; its future tells when it has.
+    std::shared_future<void> closeOutput();
+    // Starts opening the output on the audio thread; callers wait for it up to OpenWaitMs from now.
+    void startOpening();
+    // Takes the opening's result once it is there: the output, or why there is none.
+    void takeOpening();
+    void checkLateOpening();
     bool ensureOutput();
     void finishPrefetch();
     Prepared prepareNow(const QString &path);
@@ -149,8 +209,17 @@ private:
     OutputQueue::Next nextAfterClip() const;
     qint64 tailBytes() const { return qint64(TailFrames) * m_format.frameBytes(); }
 
+    std::shared_ptr<Opener> m_opener;
+    std::shared_ptr<AudioThread> m_audio;
+    std::optional<Opening> m_opening;
+    std::shared_future<void> m_closing; // the audio thread's close of the output before
+    QElapsedTimer m_closingSince;
+    QTimer m_lateOpening; // looks for an opening the caller gave up waiting for
+    QByteArray m_driver;
+    QByteArray m_firstDriver; // the driver of the first output that opened
+    bool m_fallback = false;  // the open output is on another driver than that: it is not kept after its announcement
+
     std::uint32_t m_output = 0;
-    bool m_sdlAudio = false;
     bool m_raised = false; // SDL's audio thread of this output has been found (and given its priority)
     int m_openings = 0;
     QElapsedTimer m_sinceFailure;
@@ -161,9 +230,8 @@ private:
     bool m_announced = false; // the open clip was announced ahead (prefetch())
     std::future<void> m_worker;
     std::future<void> m_loader;
-    std::future<void> m_releasing; // SDL's close of the released output, and its audio's stop
 
-    OutputQueue m_queue;
+    std::shared_ptr<OutputQueue> m_queue; // the open output's
     bool m_open = false;
     QByteArray m_pcm;
     QList<std::shared_future<Prepared>> m_rest; // the rest of the open clip, when m_pcm is only its start

@@ -461,8 +461,8 @@ void TestClipPlayer::outputOutlivesTheClip()
     QVERIFY(out.device->outputOpen());
     QVERIFY(out.device->outputFormat().rate > 0);
     QTRY_VERIFY(!out.device->outputOpen());
-    // SDL's audio goes with it, and both come back on demand.
-    QVERIFY(!out.device->audioStarted());
+    // SDL's audio goes with it (stopped on the device's audio thread), and both come back on demand.
+    QTRY_VERIFY(!out.device->audioStarted());
     PlayWav(*out.device, b);
     QVERIFY(out.device->audioStarted());
     QVERIFY(out.device->outputOpen());
