@@ -31,7 +31,17 @@
 //                                              --open: while its output is open, as when it speaks); says
 //                                              whether the clock lived through it
 //
-// Needs the Debian packages pulseaudio, pulseaudio-utils (paplay, pactl) and stress-ng; gdb for --stress.
+//   bench_audio --faults [--hold S]
+//                               each fault of the server in a clock of its own: the server stops answering
+//                                              (SIGSTOP, for S seconds, 12 by default) or ends and is started
+//                                              again, before a press or during an announcement; prints how long
+//                                              the press held the window and whether the next presses spoke
+//   each with [--server pulseaudio|pipewire|both] [--driver pulseaudio|pipewire]: the sound server the bench
+//                                              starts (PipeWire: pipewire, wireplumber and pipewire-pulse, with
+//                                              a private dbus-daemon) and the clock's SDL_AUDIODRIVER
+//
+// Needs the Debian packages pulseaudio, pulseaudio-utils (paplay, pactl) and stress-ng; gdb for --stress;
+// pipewire, pipewire-bin, wireplumber, pipewire-pulse and dbus-daemon for --server pipewire.
 
 #include "ClipNames.h"
 
@@ -274,51 +284,82 @@ std::optional<ClipSet> makeClipSet(const QString &root, const ClipFormat &f)
 // ---------------------------------------------------------------------------------------------------------
 // The sound server
 
-class PulseServer
+// A PulseAudio server, or PipeWire with WirePlumber and pipewire-pulse (as Debian 12's desktop runs them, with
+// a private D-Bus for WirePlumber), of this program's own: a private runtime folder, a null sink "nirpbench"
+// as the default sink. Everything this program starts from then on talks to that server only.
+class SoundServer
 {
 public:
-    explicit PulseServer(const QString &dir) : m_dir(dir) {}
-    ~PulseServer() { stop(); }
+    enum class Kind
+    {
+        PulseAudio,
+        PipeWire
+    };
+    SoundServer(Kind kind, const QString &dir) : m_kind(kind), m_dir(dir) {}
+    ~SoundServer() { stop(); }
+
+    Kind kind() const { return m_kind; }
+    const char *name() const { return m_kind == Kind::PulseAudio ? "PulseAudio" : "PipeWire"; }
 
     bool start(QString &error)
     {
         QDir().mkpath(m_dir + u"/pulse"_s);
+        QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"XDG_RUNTIME_DIR"_s, m_dir);
         env.insert(u"PULSE_RUNTIME_PATH"_s, m_dir + u"/pulse"_s);
+        env.insert(u"PIPEWIRE_RUNTIME_DIR"_s, m_dir);
         env.insert(u"HOME"_s, m_dir);
+        env.insert(u"XDG_CONFIG_HOME"_s, m_dir + u"/config"_s);
+        env.insert(u"XDG_STATE_HOME"_s, m_dir + u"/state"_s);
         env.remove(u"PULSE_SERVER"_s);
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        endWithParent(m_process);
-        m_process.setStandardOutputFile(m_dir + u"/pulseaudio.log"_s);
         const QString socket = m_dir + u"/pulse/native"_s;
-        m_process.start(u"pulseaudio"_s,
+        if (m_kind == Kind::PulseAudio) {
+            if (!launch(m_pulse, u"pulseaudio"_s,
                         {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--system=false"_s,
                          u"--disallow-exit"_s, u"--use-pid-file=no"_s, u"--log-target=stderr"_s, u"-L"_s,
                          u"module-null-sink sink_name=nirpbench rate=48000 channels=2 format=s16le"_s, u"-L"_s,
-                         u"module-native-protocol-unix auth-anonymous=1 socket="_s + socket});
-        if (!m_process.waitForStarted(5000)) {
-            error = u"pulseaudio did not start"_s;
-            return false;
+                         u"module-native-protocol-unix auth-anonymous=1 socket="_s + socket},
+                        env, error))
+                return false;
+        } else {
+            const QString bus = u"unix:path="_s + m_dir + u"/bus"_s;
+            if (!launch(m_dbus, u"dbus-daemon"_s,
+                        {u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--address="_s + bus}, env, error))
+                return false;
+            env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus);
+            if (!waitForFile(m_dir + u"/bus"_s) || !launch(m_pipewire, u"pipewire"_s, {}, env, error) ||
+                !waitForFile(m_dir + u"/pipewire-0"_s) || !launch(m_wireplumber, u"wireplumber"_s, {}, env, error) ||
+                !launch(m_pulse, u"pipewire-pulse"_s, {}, env, error)) {
+                if (error.isEmpty())
+                    error = u"PipeWire did not start; see the logs in "_s + m_dir;
+                return false;
+            }
+            // SDL's own PipeWire driver finds the server through these.
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir));
+            qputenv("PIPEWIRE_RUNTIME_DIR", QFile::encodeName(m_dir));
         }
-        // Everything this program starts from now on, and libpulse in it, talks to this server only.
         qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(socket));
         for (int i = 0; i < 100; ++i) {
-            QProcess info;
-            info.start(u"pactl"_s, {u"info"_s});
-            if (info.waitForFinished(2000) && info.exitCode() == 0)
-                return true;
-            if (m_process.state() != QProcess::Running)
+            if (pactl({u"info"_s}))
+                return m_kind == Kind::PulseAudio || addNullSink(error);
+            if (m_pulse.state() != QProcess::Running)
                 break;
             sleepMs(50);
         }
-        error = u"pulseaudio did not answer; see "_s + m_dir + u"/pulseaudio.log"_s;
+        error = QString::fromLatin1(name()) + u" did not answer; see the logs in "_s + m_dir;
         return false;
     }
 
-    void stop() { endProcess(m_process, 3000); }
-    qint64 pid() const { return m_process.processId(); }
+    void stop()
+    {
+        for (QProcess *p : {&m_pulse, &m_wireplumber, &m_pipewire, &m_dbus})
+            endProcess(*p, 3000);
+    }
+    // The server SDL's PulseAudio driver talks to (pulseaudio, or pipewire-pulse).
+    qint64 pid() const { return m_pulse.processId(); }
+    // The server SDL's PipeWire driver talks to (pipewire; pulseaudio on PulseAudio).
+    qint64 corePid() const { return m_kind == Kind::PipeWire ? m_pipewire.processId() : m_pulse.processId(); }
 
     // Whether any stream plays into the sink now, i.e. whether the clock's output is open.
     static bool outputOpen()
@@ -330,8 +371,47 @@ public:
     }
 
 private:
+    bool launch(QProcess &p, const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                QString &error)
+    {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setStandardOutputFile(m_dir + u'/' + program + u".log"_s);
+        endWithParent(p);
+        p.start(program, args);
+        if (p.waitForStarted(5000))
+            return true;
+        error = program + u" did not start"_s;
+        return false;
+    }
+
+    static bool waitForFile(const QString &path)
+    {
+        for (int i = 0; i < 100 && !QFile::exists(path); ++i)
+            sleepMs(20);
+        return QFile::exists(path);
+    }
+
+    static bool pactl(const QStringList &args)
+    {
+        QProcess p;
+        p.start(u"pactl"_s, args);
+        return p.waitForFinished(2000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    bool addNullSink(QString &error)
+    {
+        if (pactl({u"load-module"_s, u"module-null-sink"_s, u"sink_name=nirpbench"_s, u"rate=48000"_s, u"channels=2"_s,
+                   u"format=s16le"_s}) &&
+            pactl({u"set-default-sink"_s, u"nirpbench"_s}))
+            return true;
+        error = u"pipewire-pulse took no null sink"_s;
+        return false;
+    }
+
+    Kind m_kind;
     QString m_dir;
-    QProcess m_process;
+    QProcess m_pulse, m_wireplumber, m_pipewire, m_dbus;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -638,11 +718,14 @@ QString helperPath(const char *name)
     return QCoreApplication::applicationDirPath() + u'/' + QLatin1StringView(name);
 }
 
+// SDL's driver for the clocks (--driver).
+QString clockDriver = u"pulseaudio"_s;
+
 QProcessEnvironment clockEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    env.insert(u"SDL_AUDIODRIVER"_s, u"pulseaudio"_s);
+    env.insert(u"SDL_AUDIODRIVER"_s, clockDriver);
     return env;
 }
 
@@ -710,6 +793,14 @@ public:
         if (!done)
             return std::nullopt;
         return std::pair{*pressed, *done};
+    }
+
+    // The longest the window's event loop stood still since the last call (or the start), in ms.
+    std::optional<qint64> longestGapMs(int timeoutMs = 60000)
+    {
+        m_process.write("gap\n");
+        m_process.waitForBytesWritten(1000);
+        return waitFor("gap", timeoutMs);
     }
 
     void stop()
@@ -963,6 +1054,10 @@ struct Options
     int releaseMs = 150;
     int clocks = 4;
     bool gdb = true;
+    QStringList servers{u"pulseaudio"_s};
+    QString driver = u"pulseaudio"_s;
+    bool faults = false;
+    int holdS = 12;
 };
 
 // One press of a clock that has been left alone, heard from the press to LastWindowMs after its handler
@@ -1001,7 +1096,7 @@ ClockFigures measureClock(const Options &o, const Recorder &rec, const ClipSet &
     for (int i = 0; i < o.presses; ++i) {
         if (i > 0)
             sleepMs(PauseMs);
-        open.push_back(PulseServer::outputOpen());
+        open.push_back(SoundServer::outputOpen());
         const auto t = clock.press();
         if (!t) {
             fig.failure = u"the clock did not finish an announcement: "_s + QString::fromLocal8Bit(clock.log());
@@ -1038,10 +1133,10 @@ ClockFigures measureClock(const Options &o, const Recorder &rec, const ClipSet &
     watch.stop();
     // Announcements after a quiet spell, each finding the output closed again (SDL loaded by now).
     for (int i = 0; i < QuietPresses; ++i) {
-        for (int k = 0; k < 50 && PulseServer::outputOpen(); ++k)
+        for (int k = 0; k < 50 && SoundServer::outputOpen(); ++k)
             sleepMs(100);
         sleepMs(QuietMs);
-        const bool wasOpen = PulseServer::outputOpen();
+        const bool wasOpen = SoundServer::outputOpen();
         std::optional<Heard> h = hearOnePress(clock, rec, set);
         if (!h)
             break;
@@ -1442,7 +1537,7 @@ std::vector<std::pair<pid_t, QByteArray>> threadsOf(qint64 pid)
 // 2.26 reads that failed answer through a null pointer. The clock speaks once and is quiet when the server
 // stops. The hotplug thread, where there is one, is pinned to a CPU a busy thread of ours keeps occupied, so
 // that the stop comes before its request is answered.
-int runFreeze(const Options &o, const ClipSet &set, PulseServer &pulse)
+int runFreeze(const Options &o, const ClipSet &set, SoundServer &pulse)
 {
     ClockProcess clock;
     QProcessEnvironment env = clockEnvironment();
@@ -1463,7 +1558,7 @@ int runFreeze(const Options &o, const ClipSet &set, PulseServer &pulse)
     std::printf("Freeze: the clock's threads while it speaks: %s\n", names().constData());
     sleepMs(3000);
     std::printf("        and 3 s after its last clip:  %s (output %s)\n", names().constData(),
-                PulseServer::outputOpen() ? "open" : "released");
+                SoundServer::outputOpen() ? "open" : "released");
     std::fflush(stdout);
 
     const int cpu = std::min(3, int(std::thread::hardware_concurrency()) - 1);
@@ -1533,117 +1628,163 @@ int runFreeze(const Options &o, const ClipSet &set, PulseServer &pulse)
     return died ? 3 : 0;
 }
 
-} // namespace
+// ---------------------------------------------------------------------------------------------------------
+// Faults of the sound server
 
-int main(int argc, char **argv)
+// One press, heard on a recording of its own (the server may have been started again since the last one):
+// how long its handler held the window, and its first sound (NaN: it stayed silent).
+struct FaultPress
 {
-    QCoreApplication app(argc, argv);
-    Options o;
-    const QStringList args = QCoreApplication::arguments();
-    bool usage = false;
-    for (qsizetype i = 1; i < args.size() && !usage; ++i) {
-        const QString &a = args.at(i);
-        const bool valued = a != u"--no-load"_s && a != u"--only-load"_s && a != u"--no-gdb"_s && a != u"--open"_s;
-        if (valued && i + 1 >= args.size()) {
-            usage = true;
-            break;
-        }
-        const QString value = valued ? args.at(++i) : QString();
-        if (a == u"--presses"_s)
-            o.presses = std::max(2, value.toInt());
-        else if (a == u"--idle"_s)
-            o.idleSeconds = std::max(1.0, value.toDouble());
-        else if (a == u"--after"_s)
-            o.afterSeconds = std::max(3.0, value.toDouble());
-        else if (a == u"--startup-runs"_s)
-            o.startupRuns = std::max(1, value.toInt());
-        else if (a == u"--stress"_s)
-            o.stress = std::max(1, value.toInt());
-        else if (a == u"--freeze"_s)
-            o.freezes = std::max(1, value.toInt());
-        else if (a == u"--clocks"_s)
-            o.clocks = std::max(1, value.toInt());
-        else if (a == u"--release"_s)
-            o.releaseMs = std::max(1, value.toInt());
-        else if (a == u"--no-load"_s)
-            o.load = false;
-        else if (a == u"--only-load"_s)
-            o.unloaded = false;
-        else if (a == u"--open"_s)
-            o.freezeOpen = true;
-        else if (a == u"--stall"_s)
-            o.stallMs = std::clamp(value.toInt(), 1, 500);
-        else if (a == u"--stall-every"_s)
-            o.stallEveryMs = std::clamp(value.toInt(), 20, 60000);
-        else if (a == u"--set"_s) {
-            o.set = value;
-            if (std::none_of(std::begin(ClipFormats), std::end(ClipFormats),
-                             [&](const ClipFormat &f) { return o.set == QLatin1StringView(f.name); }))
-                usage = true;
-        } else if (a == u"--no-gdb"_s)
-            o.gdb = false;
-        else
-            usage = true;
-    }
-    if (usage) {
-        std::fprintf(stderr,
-                     "usage: bench_audio [--presses N] [--idle S] [--after S] [--no-load | --only-load]\n"
-                     "                   [--set speech|large] [--stall MS [--stall-every MS]] [--startup-runs N]\n"
-                     "       bench_audio --stress N [--clocks K] [--release MS] [--no-gdb]\n"
-                     "       bench_audio --freeze N [--open]\n");
-        return 2;
-    }
-    o.stallEveryMs = std::max(o.stallEveryMs, 2 * o.stallMs); // a machine that runs at least half the time
+    double heldMs = std::nan("");
+    double firstSoundMs = std::nan("");
+};
 
-    QStringList missing;
-    for (const char *tool : {"pulseaudio", "pactl", "paplay", "stress-ng"}) {
-        if (QStandardPaths::findExecutable(QLatin1StringView(tool)).isEmpty())
-            missing << QLatin1StringView(tool);
+FaultPress pressAndHear(ClockProcess &clock, const ClipSet &set)
+{
+    FaultPress p;
+    Recorder rec;
+    QString error;
+    const bool recording = rec.start(error);
+    sleepMs(300);
+    const auto t = clock.press();
+    if (!t)
+        return p;
+    p.heldMs = double(t->second - t->first) / 1e6;
+    if (recording) {
+        sleepMs(LastWindowMs);
+        p.firstSoundMs = hear(rec, t->first, t->second + Ns(LastWindowMs) * 1000000, set.shape).firstSoundMs;
     }
-    if (!missing.isEmpty()) {
-        std::fprintf(stderr,
-                     "bench_audio needs %s: apt-get install pulseaudio pulseaudio-utils stress-ng (and gdb for "
-                     "--stress)\n",
-                     qPrintable(missing.join(u", "_s)));
-        return 2;
-    }
+    return p;
+}
 
-    QTemporaryDir tmp(QDir::tempPath() + u"/nirpbench-XXXXXX"_s);
-    if (!tmp.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
-        return 1;
-    }
-    std::vector<ClipSet> sets;
-    for (const ClipFormat &f : ClipFormats) {
-        std::optional<ClipSet> s = makeClipSet(tmp.path(), f);
-        if (!s) {
-            std::fprintf(stderr, "could not write the clips into %s\n", qPrintable(tmp.path()));
+QByteArray spoke(const FaultPress &p)
+{
+    if (std::isnan(p.heldMs))
+        return "no answer";
+    return std::isnan(p.firstSoundMs) ? "silent" : "spoke (" + num(p.firstSoundMs, 0) + " ms)";
+}
+
+// Each fault in a clock of its own, after a first announcement and a quiet spell (the output released): the
+// server stops answering (SIGSTOP) for holdS seconds, or ends and is started again, before a press or 100 ms
+// into an announcement. For each: how long the press (and a second one right after it) held the window, its
+// click handler holding the window's event loop, and whether the presses after the server is back spoke.
+int runFaults(const Options &o, const ClipSet &set, SoundServer &server)
+{
+    const bool nativeDriver = o.driver == u"pipewire"_s;
+    std::printf("\nFaults on %s, SDL_AUDIODRIVER=%s; a hung server stays stopped %d s. press ms: how long the "
+                "press's handler held the window (a normal announcement holds it for its clips, about %.0f ms "
+                "here); 2nd ms: a press right after it; gap ms: the longest the window's 5 ms heartbeat stood still "
+                "from the fault to the end of the 2nd press; then whether a press after the server is back spoke, "
+                "and one 3 s later.\n",
+                server.name(), qPrintable(o.driver), o.holdS, 3 * (set.shape.soundMs + set.shape.leadMs));
+    std::printf("%-38s %8s %8s %8s %-16s %-16s\n", "fault", "press ms", "2nd ms", "gap ms", "next press", "3 s later");
+    std::fflush(stdout);
+    struct Fault
+    {
+        const char *name;
+        bool hang;
+        bool during;
+    };
+    int failures = 0;
+    for (const Fault f : {Fault{"hung, before a press", true, false}, Fault{"hung, during an announcement", true, true},
+                          Fault{"gone and back, before a press", false, false},
+                          Fault{"gone and back, during an announcement", false, true}}) {
+        ClockProcess clock;
+        const QProcessEnvironment env = clockEnvironment();
+        if (!clock.start(set.dir, env) || !clock.waitFor("window", 20000)) {
+            std::printf("the clock did not start:\n%s\n", clock.log().constData());
             return 1;
         }
-        sets.push_back(*s);
+        const FaultPress warm = pressAndHear(clock, set);
+        sleepMs(3000); // the output is released
+        clock.longestGapMs();
+        const pid_t target = pid_t(nativeDriver ? server.corePid() : server.pid());
+        const auto fault = [&] {
+            if (f.hang) {
+                kill(target, SIGSTOP);
+            } else {
+                kill(pid_t(server.pid()), SIGKILL);
+                kill(pid_t(server.corePid()), SIGKILL);
+            }
+        };
+        std::thread during;
+        if (f.during) {
+            during = std::thread([&] {
+                sleepMs(100);
+                fault();
+            });
+        } else {
+            fault();
+            sleepMs(200);
+        }
+        // The server comes back holdS after the fault, whatever the clock does meanwhile.
+        std::thread resume;
+        if (f.hang)
+            resume = std::thread([&] {
+                sleepMs(o.holdS * 1000.0 + (f.during ? 100 : 0));
+                kill(target, SIGCONT);
+            });
+        const std::optional<std::pair<Ns, Ns>> first = clock.press(120000);
+        if (during.joinable())
+            during.join();
+        const std::optional<std::pair<Ns, Ns>> second = clock.press(120000);
+        const std::optional<qint64> gap = clock.longestGapMs(120000);
+        if (resume.joinable())
+            resume.join();
+        QString error;
+        if (!f.hang) {
+            server.stop();
+            if (!server.start(error)) {
+                std::printf("%s did not start again: %s\n", server.name(), qPrintable(error));
+                return 1;
+            }
+        }
+        sleepMs(1500);
+        const FaultPress next = pressAndHear(clock, set);
+        sleepMs(3000);
+        const FaultPress later = pressAndHear(clock, set);
+        const auto held = [](const std::optional<std::pair<Ns, Ns>> &t) {
+            return t ? num(double(t->second - t->first) / 1e6, 0) : QByteArray("no answer");
+        };
+        std::printf("%-38s %8s %8s %8s %-16s %-16s%s\n", f.name, held(first).constData(), held(second).constData(),
+                    gap ? num(double(*gap), 0).constData() : "no answer", spoke(next).constData(),
+                    spoke(later).constData(),
+                    std::isnan(warm.firstSoundMs) ? "  (the first press before the fault was silent)" : "");
+        std::fflush(stdout);
+        if (std::isnan(next.firstSoundMs) || !clock.running())
+            ++failures;
+        clock.stop();
     }
+    return failures == 0 ? 0 : 3;
+}
 
-    PulseServer pulse(tmp.path() + u"/server"_s);
+// The figures (or one of the other modes) on one sound server.
+int runOnServer(const Options &o, const std::vector<ClipSet> &sets, SoundServer &pulse, const QString &tmp,
+                bool startup)
+{
     QString error;
     if (!pulse.start(error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    std::printf("PulseAudio server with a null sink \"nirpbench\" at %s\n", qgetenv("PULSE_SERVER").constData());
+    std::printf("%s server with a null sink \"nirpbench\" at %s; the clock's SDL_AUDIODRIVER=%s\n", pulse.name(),
+                qgetenv("PULSE_SERVER").constData(), qPrintable(o.driver));
     std::printf("The press: bench_audio_clock (the clock's own window and services, as build/src/nirp) clicks "
                 "\"Time\" and stamps the moment; the sound: the first sample above %d/32767 on the sink's monitor.\n",
                 SilentLevel);
     std::fflush(stdout);
 
+    if (o.faults)
+        return runFaults(o, sets.front(), pulse);
     if (o.freezes > 0)
         return runFreeze(o, sets.front(), pulse);
     if (o.stress > 0) {
         // One working folder for each clock: the clock keeps others out of its folder.
         std::vector<ClipSet> folders;
         for (int i = 0; i < o.clocks; ++i) {
-            std::optional<ClipSet> s = makeClipSet(tmp.path() + u"/stress"_s + QString::number(i), ClipFormats[0]);
+            std::optional<ClipSet> s = makeClipSet(tmp + u"/stress"_s + QString::number(i), ClipFormats[0]);
             if (!s) {
-                std::fprintf(stderr, "could not write the clips into %s\n", qPrintable(tmp.path()));
+                std::fprintf(stderr, "could not write the clips into %s\n", qPrintable(tmp));
                 return 1;
             }
             folders.push_back(*s);
@@ -1703,6 +1844,126 @@ int main(int argc, char **argv)
     std::printf("\nRecording time stamps stray %.2f .. %.2f ms (1st..99th percentile) from their neighbours.\n", lo,
                 hi);
     rec.stop();
-    measureStartup(o, sets.front());
+    if (startup)
+        measureStartup(o, sets.front());
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Options o;
+    const QStringList args = QCoreApplication::arguments();
+    bool usage = false;
+    for (qsizetype i = 1; i < args.size() && !usage; ++i) {
+        const QString &a = args.at(i);
+        const bool valued = a != u"--no-load"_s && a != u"--only-load"_s && a != u"--no-gdb"_s && a != u"--open"_s &&
+                            a != u"--faults"_s;
+        if (valued && i + 1 >= args.size()) {
+            usage = true;
+            break;
+        }
+        const QString value = valued ? args.at(++i) : QString();
+        if (a == u"--presses"_s)
+            o.presses = std::max(2, value.toInt());
+        else if (a == u"--idle"_s)
+            o.idleSeconds = std::max(1.0, value.toDouble());
+        else if (a == u"--after"_s)
+            o.afterSeconds = std::max(3.0, value.toDouble());
+        else if (a == u"--startup-runs"_s)
+            o.startupRuns = std::max(1, value.toInt());
+        else if (a == u"--stress"_s)
+            o.stress = std::max(1, value.toInt());
+        else if (a == u"--freeze"_s)
+            o.freezes = std::max(1, value.toInt());
+        else if (a == u"--clocks"_s)
+            o.clocks = std::max(1, value.toInt());
+        else if (a == u"--release"_s)
+            o.releaseMs = std::max(1, value.toInt());
+        else if (a == u"--no-load"_s)
+            o.load = false;
+        else if (a == u"--only-load"_s)
+            o.unloaded = false;
+        else if (a == u"--open"_s)
+            o.freezeOpen = true;
+        else if (a == u"--stall"_s)
+            o.stallMs = std::clamp(value.toInt(), 1, 500);
+        else if (a == u"--stall-every"_s)
+            o.stallEveryMs = std::clamp(value.toInt(), 20, 60000);
+        else if (a == u"--set"_s) {
+            o.set = value;
+            if (std::none_of(std::begin(ClipFormats), std::end(ClipFormats),
+                             [&](const ClipFormat &f) { return o.set == QLatin1StringView(f.name); }))
+                usage = true;
+        } else if (a == u"--no-gdb"_s)
+            o.gdb = false;
+        else if (a == u"--faults"_s)
+            o.faults = true;
+        else if (a == u"--hold"_s)
+            o.holdS = std::max(1, value.toInt());
+        else if (a == u"--server"_s) {
+            o.servers = value == u"both"_s ? QStringList{u"pulseaudio"_s, u"pipewire"_s} : QStringList{value};
+            usage = usage || (value != u"both"_s && value != u"pulseaudio"_s && value != u"pipewire"_s);
+        } else if (a == u"--driver"_s) {
+            o.driver = value;
+            usage = usage || (value != u"pulseaudio"_s && value != u"pipewire"_s);
+        } else
+            usage = true;
+    }
+    if (usage) {
+        std::fprintf(stderr,
+                     "usage: bench_audio [--presses N] [--idle S] [--after S] [--no-load | --only-load]\n"
+                     "                   [--set speech|large] [--stall MS [--stall-every MS]] [--startup-runs N]\n"
+                     "       bench_audio --stress N [--clocks K] [--release MS] [--no-gdb]\n"
+                     "       bench_audio --freeze N [--open]\n"
+                     "       bench_audio --faults [--hold S]\n"
+                     "  each with [--server pulseaudio|pipewire|both] [--driver pulseaudio|pipewire]\n");
+        return 2;
+    }
+    o.stallEveryMs = std::max(o.stallEveryMs, 2 * o.stallMs); // a machine that runs at least half the time
+    clockDriver = o.driver;
+
+    QStringList missing;
+    QList<const char *> tools{"pulseaudio", "pactl", "paplay", "stress-ng"};
+    if (o.servers.contains(u"pipewire"_s))
+        tools << "pipewire"
+              << "wireplumber"
+              << "pipewire-pulse"
+              << "dbus-daemon";
+    for (const char *tool : tools) {
+        if (QStandardPaths::findExecutable(QLatin1StringView(tool)).isEmpty())
+            missing << QLatin1StringView(tool);
+    }
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr,
+                     "bench_audio needs %s: apt-get install pulseaudio pulseaudio-utils stress-ng (gdb for "
+                     "--stress; pipewire pipewire-bin wireplumber pipewire-pulse dbus-daemon for --server pipewire)\n",
+                     qPrintable(missing.join(u", "_s)));
+        return 2;
+    }
+
+    QTemporaryDir tmp(QDir::tempPath() + u"/nirpbench-XXXXXX"_s);
+    if (!tmp.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    std::vector<ClipSet> sets;
+    for (const ClipFormat &f : ClipFormats) {
+        std::optional<ClipSet> s = makeClipSet(tmp.path(), f);
+        if (!s) {
+            std::fprintf(stderr, "could not write the clips into %s\n", qPrintable(tmp.path()));
+            return 1;
+        }
+        sets.push_back(*s);
+    }
+
+    int status = 0;
+    for (const QString &name : o.servers) {
+        SoundServer server(name == u"pipewire"_s ? SoundServer::Kind::PipeWire : SoundServer::Kind::PulseAudio,
+                           tmp.path() + u"/server-"_s + name);
+        status = std::max(status, runOnServer(o, sets, server, tmp.path(), &name == &o.servers.front()));
+    }
+    return status;
 }

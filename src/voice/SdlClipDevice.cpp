@@ -345,6 +345,7 @@ void SdlClipDevice::startOpening()
 {
     Opening opening;
     opening.queue = std::make_shared<OutputQueue>();
+    opening.waitMs = m_openWaitMs;
     opening.since.start();
     opening.result = m_audio->post([opener = m_opener, queue = opening.queue] { return opener->open(*queue); });
     m_opening = std::move(opening);
@@ -407,22 +408,19 @@ bool SdlClipDevice::ensureOutput()
     if (!m_opening) {
         if (m_sinceFailure.isValid() && !m_sinceFailure.hasExpired(RetryOutputMs))
             return false;
-        // SDL's close of the output before takes two of its buffers at least (SDL lets the last one drain): an
-        // announcement that comes meanwhile waits for it, as long as a server that answers takes.
-        bool closed = true;
-        if (m_closing.valid()) {
-            const qint64 left = CloseGoneMs - m_closingSince.elapsed();
-            closed = m_closing.wait_for(std::chrono::milliseconds(qMax<qint64>(0, left))) == std::future_status::ready;
-            if (closed)
-                m_closing = {};
+        // Loaded here, not in the opening's time: loading does not wait for the server.
+        if (sdl() == nullptr) {
+            qCDebug(lcVoice) << "no sound: SDL2 cannot be loaded:" << sdlLoadError();
+            m_sinceFailure.start();
+            return false;
         }
+        // The close of the output before, when still under way, goes first on the audio thread, and the opening
+        // behind it: the caller waits for both within OpenWaitMs, as for the opening alone. SDL's close lets two
+        // of its buffers drain (170 ms), so an announcement in that moment after the release is dropped like one
+        // that finds the server hung, and the output it opened late plays the next one.
+        if (m_closing.valid() && m_closing.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            m_closing = {};
         startOpening();
-        if (!closed) {
-            qCWarning(lcVoice) << "the sound server has not let the last output go after" << CloseGoneMs
-                               << "ms: announcements are dropped until it does";
-            m_opening->waitMs = 0;
-            m_opening->told = true;
-        }
     }
     // An opening is waited for OpenWaitMs from its start at most, whatever the server does; one that an
     // earlier announcement started and gave up on is not waited for again.
@@ -432,8 +430,12 @@ bool SdlClipDevice::ensureOutput()
         return m_output != 0;
     }
     if (!m_opening->told) {
-        qCWarning(lcVoice) << "the sound server has not answered for" << m_opening->since.elapsed()
-                           << "ms: announcements are dropped until it does";
+        if (m_closing.valid() && m_closing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            qCWarning(lcVoice) << "the sound server has not let the last output go after" << m_closingSince.elapsed()
+                               << "ms: announcements are dropped until it does";
+        else
+            qCWarning(lcVoice) << "the sound server has not answered for" << m_opening->since.elapsed()
+                               << "ms: announcements are dropped until it does";
         m_opening->told = true;
     } else {
         qCDebug(lcVoice) << "still no answer from the sound server after" << m_opening->since.elapsed() << "ms";

@@ -98,9 +98,6 @@ public:
     // The longest the caller waits for an opening of the output, from its start: an opening takes 5-40 ms on
     // PulseAudio and PipeWire, and the window must answer within 100 ms whatever the server does.
     static constexpr int OpenWaitMs = 80;
-    // The longest an announcement waits for SDL to have closed the output before (released just before it):
-    // SDL lets two of its buffers drain first (170 ms), PulseAudio takes 50-300 ms more.
-    static constexpr int CloseGoneMs = 500;
 
     // What the audio thread opened: the output's id (0 when none could be opened, `error` saying why), its format,
     // its buffer and SDL's driver.
@@ -157,6 +154,8 @@ public:
     void releaseOutput();
     static constexpr int CloseWaitMs = 2000;
     void setIdleReleaseMs(int ms) { m_idle.setInterval(ms); }
+    // How long callers wait for an opening (OpenWaitMs); tests on a loaded machine wait longer.
+    void setOpenWaitMs(int ms) { m_openWaitMs = ms; }
     // How many times the system output has been opened, for tests and benchmarks.
     int outputOpenings() const { return m_openings; }
 
@@ -184,8 +183,8 @@ private:
         std::future<Opened> result;
         std::shared_ptr<OutputQueue> queue;
         QElapsedTimer since;
-        qint64 waitMs = OpenWaitMs; // how long callers wait for it from its start
-        bool told = false;          // the caller has been told that it takes too long
+        qint64 waitMs = 0; // how long callers wait for it from its start
+        bool told = false; // the caller has been told that it takes too long
     };
 
     // Closes the output and stops SDL's audio on the audio thread, once nothing is left to play.
@@ -212,6 +211,7 @@ private:
     std::shared_ptr<Opener> m_opener;
     std::shared_ptr<AudioThread> m_audio;
     std::optional<Opening> m_opening;
+    int m_openWaitMs = OpenWaitMs;
     std::shared_future<void> m_closing; // the audio thread's close of the output before
     QElapsedTimer m_closingSince;
     QTimer m_lateOpening; // looks for an opening the caller gave up waiting for

@@ -18,10 +18,13 @@
 #include <SDL_log.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <numbers>
 
 using namespace Qt::StringLiterals;
@@ -130,11 +133,15 @@ constexpr int TailMs = SdlClipDevice::TailFrames * 1000 / SdlClipDevice::OutputR
 class DiskOutput
 {
 public:
-    DiskOutput() : m_path(m_dir.filePath(u"out.raw"_s))
+    explicit DiskOutput(std::shared_ptr<SdlClipDevice::Opener> opener = SdlClipDevice::sdlOpener())
+        : m_path(m_dir.filePath(u"out.raw"_s))
     {
         qputenv("SDL_AUDIODRIVER", "disk");
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(m_path));
-        device = std::make_unique<SdlClipDevice>();
+        device = std::make_unique<SdlClipDevice>(std::move(opener));
+        // A loaded test machine may take its time to open a file; only the tests of a server that does not
+        // answer wait less.
+        device->setOpenWaitMs(30000);
     }
     QString dir() const { return m_dir.path(); }
     QString clip(const QString &name, const QByteArray &bytes) const
@@ -163,6 +170,35 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_path;
+};
+
+// SDL's opener, held at the door until let through: a sound server that does not answer, then does.
+class HeldOpener final : public SdlClipDevice::Opener
+{
+public:
+    SdlClipDevice::Opened open(OutputQueue &queue) override
+    {
+        ++opens;
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_through; });
+        lock.unlock();
+        return SdlClipDevice::sdlOpener()->open(queue);
+    }
+    void close(std::uint32_t id) override { SdlClipDevice::sdlOpener()->close(id); }
+    void letThrough()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_through = true;
+        }
+        m_wake.notify_all();
+    }
+    std::atomic<int> opens = 0;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_through = false;
 };
 
 qint64 timed(const std::function<void()> &f)
@@ -204,6 +240,9 @@ private Q_SLOTS:
     void longFirstClipPlaysWhole();
     void announcementsShareTheOutput();
     void skippedClipsAreLogged();
+    void hungServerDropsAnnouncements();
+    void failedOutputIsTriedAfresh_data();
+    void failedOutputIsTriedAfresh();
 };
 
 void TestClipPlayer::initTestCase()
@@ -665,6 +704,82 @@ void TestClipPlayer::skippedClipsAreLogged()
     QVERIFY2(all.contains(u"skipped "_s + cut + u" - cut short: chunk \"data\" holds"_s), qPrintable(all));
     QVERIFY2(all.contains(u"skipped "_s + noise + u" - refused by SDL: "_s), qPrintable(all));
     QVERIFY2(all.contains(u"skipped "_s + out.dir() + u"/none.wav - missing"_s), qPrintable(all));
+}
+
+void TestClipPlayer::hungServerDropsAnnouncements()
+{
+    auto opener = std::make_shared<HeldOpener>();
+    DiskOutput out(opener);
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 100}));
+    const QString b = out.clip(u"b.wav"_s, toneWav({660, 100}));
+    SdlClipDevice &device = *out.device;
+    device.setOpenWaitMs(20);
+    QStringList log;
+    voiceLog = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(collectVoiceLog);
+    // The opening does not come back: the announcement returns without its clips ever reading as playing.
+    device.prefetch({a, a});
+    for (int clip = 0; clip < 2; ++clip) {
+        device.setFileName(a);
+        device.setCommand(u"OPEN"_s);
+        device.setCommand(u"PLAY"_s);
+        QCOMPARE(device.Mode(), ClipDevice::ModeNotReady);
+        QCOMPARE(device.clipLengthMs(), 0);
+        device.setCommand(u"STOP"_s);
+        device.setCommand(u"CLOSE"_s);
+    }
+    QVERIFY(device.opening());
+    // A second announcement meanwhile is dropped too, and starts no second opening.
+    device.prefetch({a});
+    PlayWav(device, a);
+    PlayWav(device, a); // a clip nobody announced
+    qInstallMessageHandler(previous);
+    voiceLog = nullptr;
+    QCOMPARE(opener->opens.load(), 1);
+    QVERIFY(!device.outputOpen());
+    QVERIFY2(log.join(u'\n').contains(u"the sound server has not answered"_s), qPrintable(log.join(u'\n')));
+    // Once the server answers, the output that opened late is kept for the next announcement, which plays.
+    opener->letThrough();
+    QTRY_VERIFY(device.outputOpen());
+    QVERIFY(!device.opening());
+    device.prefetch({b});
+    PlayWav(device, b);
+    QCOMPARE(opener->opens.load(), 1);
+    QCOMPARE(device.outputOpenings(), 1);
+    QCOMPARE(toneSequence(out.read(), {440, 660}), QList<double>{660});
+}
+
+void TestClipPlayer::failedOutputIsTriedAfresh_data()
+{
+    // After an output that failed to open, SDL's audio is not kept: the next announcement starts it again, on
+    // the driver there is then, as after a sound server that was gone for a moment.
+    QTest::addColumn<QByteArray>("driver");
+    QTest::newRow("the same driver, working again") << QByteArray("disk");
+    QTest::newRow("the preferred driver back") << QByteArray("dummy");
+}
+
+void TestClipPlayer::failedOutputIsTriedAfresh()
+{
+    QFETCH(QByteArray, driver);
+    DiskOutput out;
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 100}));
+    const QString b = out.clip(u"b.wav"_s, toneWav({660, 100}));
+    SdlClipDevice &device = *out.device;
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(out.dir() + u"/no-such-folder/out.raw"_s));
+    device.prefetch({a});
+    PlayWav(device, a);
+    QVERIFY(!device.outputOpen());
+    QVERIFY(!device.audioStarted());
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(out.dir() + u"/out.raw"_s));
+    qputenv("SDL_AUDIODRIVER", driver);
+    device.prefetch({b});
+    QVERIFY(device.outputOpen());
+    QCOMPARE(device.outputDriver(), driver);
+    PlayWav(device, b);
+    const Recording r = out.read();
+    qputenv("SDL_AUDIODRIVER", "disk");
+    if (driver == "disk")
+        QCOMPARE(toneSequence(r, {440, 660}), QList<double>{660});
 }
 
 QTEST_GUILESS_MAIN(TestClipPlayer)
