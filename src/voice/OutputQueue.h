@@ -28,6 +28,10 @@ public:
     void clear();
     // Bytes queued and not yet handed to the output.
     std::int64_t queuedBytes() const;
+    // How long sound has been waiting here without the output taking any of it: zero while nothing is queued
+    // or the output takes its buffers; growing while the output's thread is held (by a server that does not
+    // answer, say).
+    std::chrono::milliseconds untakenFor() const;
     // From now on fill() never waits, and one that waits returns silence: the output is about to close and
     // its thread must be free to end. open() undoes it for the next output.
     void close();
@@ -79,6 +83,9 @@ private:
     std::int64_t m_frontUsed = 0; // bytes of the front chunk already handed out
     std::int64_t m_queued = 0;
     bool m_closed = false;
+    // The last take by the output, and when sound came into an empty queue.
+    std::chrono::steady_clock::time_point m_lastTake;
+    std::chrono::steady_clock::time_point m_soundSince;
     std::chrono::microseconds m_bufferTime{0};
     bool m_lastWasSound = false; // the last buffer handed out was all sound, no silence
     Next m_next = Next::Unknown;

@@ -318,7 +318,9 @@ std::shared_future<void> SdlClipDevice::closeOutput()
 {
     if (m_output == 0)
         return {};
-    // SDL's audio thread may be waiting in the queue for more sound; it has to be let go to end.
+    // SDL's audio thread may be waiting in the queue for more sound; it has to be let go to end. What is still
+    // queued (an output that stopped, or stalled) is not played late.
+    m_queue->clear();
     m_queue->close();
     m_format = OutputFormat{};
     m_playing = false;
@@ -399,10 +401,16 @@ void SdlClipDevice::checkLateOpening()
 bool SdlClipDevice::ensureOutput()
 {
     if (m_output != 0) {
-        // A device that went away (unplugged, server gone) is reopened on whatever is there now.
-        if (sdl()->GetAudioDeviceStatus(m_output) != SDL_AUDIO_STOPPED)
+        // A device that went away (unplugged, server gone) is reopened on whatever is there now, and so is
+        // one a server holds (stopped, hung).
+        if (outputStalled()) {
+            qCWarning(lcVoice) << "the sound output has taken nothing for" << m_queue->untakenFor().count()
+                               << "ms; its sound is dropped and the output opened again";
+        } else if (sdl()->GetAudioDeviceStatus(m_output) != SDL_AUDIO_STOPPED) {
             return true;
-        qCDebug(lcVoice) << "the sound output stopped; opening it again";
+        } else {
+            qCDebug(lcVoice) << "the sound output stopped; opening it again";
+        }
         closeOutput();
     }
     if (!m_opening) {
@@ -745,10 +753,15 @@ OutputQueue::Next SdlClipDevice::nextAfterClip() const
     return m_ahead.isEmpty() ? OutputQueue::Next::Nothing : OutputQueue::Next::More;
 }
 
+bool SdlClipDevice::outputStalled() const
+{
+    return m_output != 0 && m_queue->untakenFor().count() >= m_stalledMs;
+}
+
 qint64 SdlClipDevice::queuedBytes() const
 {
-    // A device that stopped (unplugged, server gone) will play nothing more of its queue.
-    if (m_output == 0 || sdl()->GetAudioDeviceStatus(m_output) != SDL_AUDIO_PLAYING)
+    // A device that stopped (unplugged, server gone) or stalled will play nothing more of its queue.
+    if (m_output == 0 || outputStalled() || sdl()->GetAudioDeviceStatus(m_output) != SDL_AUDIO_PLAYING)
         return 0;
     return m_queue->queuedBytes();
 }

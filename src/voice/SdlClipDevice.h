@@ -98,6 +98,11 @@ public:
     // The longest the caller waits for an opening of the output, from its start: an opening takes 5-40 ms on
     // PulseAudio and PipeWire, and the window must answer within 100 ms whatever the server does.
     static constexpr int OpenWaitMs = 80;
+    // An output that has taken nothing of the sound queued for it this long is held by a server that does not
+    // answer: its clip reads as ended, what is queued is dropped rather than played late, and the output is
+    // closed and opened again (within OpenWaitMs, as any opening). SDL takes a buffer every 85 ms while the
+    // server plays, and a loaded machine's stalls last tens of milliseconds.
+    static constexpr int StalledOutputMs = 500;
 
     // What the audio thread opened: the output's id (0 when none could be opened, `error` saying why), its format,
     // its buffer and SDL's driver.
@@ -156,6 +161,8 @@ public:
     void setIdleReleaseMs(int ms) { m_idle.setInterval(ms); }
     // How long callers wait for an opening (OpenWaitMs); tests on a loaded machine wait longer.
     void setOpenWaitMs(int ms) { m_openWaitMs = ms; }
+    // How long an output may take nothing before it counts as stalled (StalledOutputMs); likewise.
+    void setStalledOutputMs(int ms) { m_stalledMs = ms; }
     // How many times the system output has been opened, for tests and benchmarks.
     int outputOpenings() const { return m_openings; }
 
@@ -203,6 +210,8 @@ private:
     void play();
     qint64 bytesToMs(qint64 bytes) const;
     qint64 queuedBytes() const;
+    // The open output has taken nothing of its queue for StalledOutputMs.
+    bool outputStalled() const;
     // What follows the open clip: the announcement's next clip, its end, or, for a clip nobody announced,
     // maybe more.
     OutputQueue::Next nextAfterClip() const;
@@ -212,6 +221,7 @@ private:
     std::shared_ptr<AudioThread> m_audio;
     std::optional<Opening> m_opening;
     int m_openWaitMs = OpenWaitMs;
+    int m_stalledMs = StalledOutputMs;
     std::shared_future<void> m_closing; // the audio thread's close of the output before
     QElapsedTimer m_closingSince;
     QTimer m_lateOpening; // looks for an opening the caller gave up waiting for

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <SDL_audio.h>
 #include <SDL_log.h>
 
 #include <algorithm>
@@ -139,9 +140,10 @@ public:
         qputenv("SDL_AUDIODRIVER", "disk");
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(m_path));
         device = std::make_unique<SdlClipDevice>(std::move(opener));
-        // A loaded test machine may take its time to open a file; only the tests of a server that does not
-        // answer wait less.
+        // A loaded test machine may take its time to open a file or to write it; only the tests of a server
+        // that does not answer wait less.
         device->setOpenWaitMs(30000);
+        device->setStalledOutputMs(30000);
     }
     QString dir() const { return m_dir.path(); }
     QString clip(const QString &name, const QByteArray &bytes) const
@@ -149,12 +151,17 @@ public:
         writeFile(m_dir.filePath(name), bytes);
         return m_dir.filePath(name);
     }
-    Recording read()
+    // The file of the output (or of the one given: SDL_DISKAUDIOFILE changed for a later output).
+    Recording read(const QString &path = {})
     {
-        Recording r;
         const SdlClipDevice::OutputFormat fmt = device->outputFormat();
         device.reset();
-        QFile f(m_path);
+        return recordingOf(path.isEmpty() ? m_path : path, fmt);
+    }
+    static Recording recordingOf(const QString &path, const SdlClipDevice::OutputFormat &fmt)
+    {
+        Recording r;
+        QFile f(path);
         if (!f.open(QIODevice::ReadOnly) || fmt.channels <= 0)
             return r;
         const QByteArray raw = f.readAll();
@@ -201,6 +208,28 @@ private:
     bool m_through = false;
 };
 
+// SDL's opener, whose output's audio thread the test can hold (SDL's lock of the output), as a sound server
+// that stops answering in the middle of a clip holds it.
+class LockableOpener final : public SdlClipDevice::Opener
+{
+public:
+    SdlClipDevice::Opened open(OutputQueue &queue) override
+    {
+        SdlClipDevice::Opened opened = SdlClipDevice::sdlOpener()->open(queue);
+        id = opened.id;
+        return opened;
+    }
+    void close(std::uint32_t output) override { SdlClipDevice::sdlOpener()->close(output); }
+    void hold(bool held)
+    {
+        if (held)
+            SDL_LockAudioDevice(SDL_AudioDeviceID(id.load()));
+        else
+            SDL_UnlockAudioDevice(SDL_AudioDeviceID(id.load()));
+    }
+    std::atomic<std::uint32_t> id = 0;
+};
+
 qint64 timed(const std::function<void()> &f)
 {
     QElapsedTimer t;
@@ -243,6 +272,7 @@ private Q_SLOTS:
     void hungServerDropsAnnouncements();
     void failedOutputIsTriedAfresh_data();
     void failedOutputIsTriedAfresh();
+    void stalledOutputDropsItsSound();
 };
 
 void TestClipPlayer::initTestCase()
@@ -780,6 +810,50 @@ void TestClipPlayer::failedOutputIsTriedAfresh()
     qputenv("SDL_AUDIODRIVER", "disk");
     if (driver == "disk")
         QCOMPARE(toneSequence(r, {440, 660}), QList<double>{660});
+}
+
+void TestClipPlayer::stalledOutputDropsItsSound()
+{
+    auto opener = std::make_shared<LockableOpener>();
+    DiskOutput out(opener);
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 150}));
+    const QString held = out.clip(u"held.wav"_s, toneWav({550, 2000}));
+    const QString b = out.clip(u"b.wav"_s, toneWav({660, 150}));
+    const QString c = out.clip(u"c.wav"_s, toneWav({770, 150}));
+    SdlClipDevice &device = *out.device;
+    device.prefetch({a});
+    PlayWav(device, a);
+    QVERIFY(device.outputOpen());
+    const SdlClipDevice::OutputFormat format = device.outputFormat();
+    // The output's thread is held from here: the clip that follows is never taken. It reads as ended, and the
+    // announcement's next clip finds the output stalled: the output is let go, and its close and the new
+    // opening wait behind the held thread, so that clip is dropped.
+    device.setStalledOutputMs(100);
+    device.setOpenWaitMs(20);
+    QStringList log;
+    voiceLog = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(collectVoiceLog);
+    opener->hold(true);
+    device.prefetch({held, b});
+    PlayWav(device, held);
+    PlayWav(device, b);
+    qInstallMessageHandler(previous);
+    voiceLog = nullptr;
+    QVERIFY(!device.outputOpen());
+    QVERIFY2(log.join(u'\n').contains(u"the sound output has taken nothing for"_s), qPrintable(log.join(u'\n')));
+    // Let go, the held thread plays nothing of what was queued; the late output (into a file of its own)
+    // plays the next announcement.
+    const QString second = out.dir() + u"/second.raw"_s;
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(second));
+    opener->hold(false);
+    QTRY_VERIFY(device.outputOpen());
+    device.setStalledOutputMs(30000);
+    device.prefetch({c});
+    PlayWav(device, c);
+    QCOMPARE(device.outputOpenings(), 2);
+    const QList<double> tones{440, 550, 660, 770};
+    QCOMPARE(toneSequence(out.read(second), tones), QList<double>{770});
+    QCOMPARE(toneSequence(DiskOutput::recordingOf(out.dir() + u"/out.raw"_s, format), tones), QList<double>{440});
 }
 
 QTEST_GUILESS_MAIN(TestClipPlayer)
