@@ -36,7 +36,7 @@
 //                                              (SIGSTOP, for S seconds, 12 by default) or ends and is started
 //                                              again, before a press or during an announcement; prints how long
 //                                              the press held the window and whether the next presses spoke
-//   each with [--server pulseaudio|pipewire|both] [--driver pulseaudio|pipewire]: the sound server the bench
+//   each with [--server pulseaudio|pipewire|both] [--driver pulseaudio|pipewire|default]: the sound server the bench
 //                                              starts (PipeWire: pipewire, wireplumber and pipewire-pulse, with
 //                                              a private dbus-daemon) and the clock's SDL_AUDIODRIVER
 //
@@ -725,7 +725,11 @@ QProcessEnvironment clockEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    env.insert(u"SDL_AUDIODRIVER"_s, clockDriver);
+    // "default": SDL picks, as for the clock on a desktop.
+    if (clockDriver == u"default"_s)
+        env.remove(u"SDL_AUDIODRIVER"_s);
+    else
+        env.insert(u"SDL_AUDIODRIVER"_s, clockDriver);
     return env;
 }
 
@@ -1908,7 +1912,7 @@ int main(int argc, char **argv)
             usage = usage || (value != u"both"_s && value != u"pulseaudio"_s && value != u"pipewire"_s);
         } else if (a == u"--driver"_s) {
             o.driver = value;
-            usage = usage || (value != u"pulseaudio"_s && value != u"pipewire"_s);
+            usage = usage || (value != u"pulseaudio"_s && value != u"pipewire"_s && value != u"default"_s);
         } else
             usage = true;
     }
@@ -1919,7 +1923,7 @@ int main(int argc, char **argv)
                      "       bench_audio --stress N [--clocks K] [--release MS] [--no-gdb]\n"
                      "       bench_audio --freeze N [--open]\n"
                      "       bench_audio --faults [--hold S]\n"
-                     "  each with [--server pulseaudio|pipewire|both] [--driver pulseaudio|pipewire]\n");
+                     "  each with [--server pulseaudio|pipewire|both] [--driver pulseaudio|pipewire|default]\n");
         return 2;
     }
     o.stallEveryMs = std::max(o.stallEveryMs, 2 * o.stallMs); // a machine that runs at least half the time

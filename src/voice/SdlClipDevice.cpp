@@ -334,6 +334,7 @@ std::shared_future<void> SdlClipDevice::closeOutput()
                     })
                     .share();
     m_closingSince.start();
+    m_closingDrainMs = 2 * std::chrono::ceil<std::chrono::milliseconds>(m_queue->bufferTime()).count();
     return m_closing;
 }
 
@@ -423,12 +424,18 @@ bool SdlClipDevice::ensureOutput()
             return false;
         }
         // The close of the output before, when still under way, goes first on the audio thread, and the opening
-        // behind it: the caller waits for both within OpenWaitMs, as for the opening alone. SDL's close lets two
-        // of its buffers drain (170 ms), so an announcement in that moment after the release is dropped like one
-        // that finds the server hung, and the output it opened late plays the next one.
-        if (m_closing.valid() && m_closing.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            m_closing = {};
+        // behind it. SDL's close first sleeps while two of its buffers drain (170 ms), which waits for no
+        // server: the caller waits for what is left of that, and then, for the rest of the close and the
+        // opening, OpenWaitMs as for an opening alone.
+        qint64 drainLeft = 0;
+        if (m_closing.valid()) {
+            if (m_closing.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                m_closing = {};
+            else
+                drainLeft = qMax<qint64>(0, m_closingDrainMs - m_closingSince.elapsed());
+        }
         startOpening();
+        m_opening->waitMs += drainLeft;
     }
     // An opening is waited for OpenWaitMs from its start at most, whatever the server does; one that an
     // earlier announcement started and gave up on is not waited for again.

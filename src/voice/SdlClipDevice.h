@@ -224,7 +224,8 @@ private:
     int m_stalledMs = StalledOutputMs;
     std::shared_future<void> m_closing; // the audio thread's close of the output before
     QElapsedTimer m_closingSince;
-    QTimer m_lateOpening; // looks for an opening the caller gave up waiting for
+    qint64 m_closingDrainMs = 0; // how long SDL's close sleeps first, letting its buffers drain
+    QTimer m_lateOpening;        // looks for an opening the caller gave up waiting for
     QByteArray m_driver;
     QByteArray m_firstDriver; // the driver of the first output that opened
     bool m_fallback = false;  // the open output is on another driver than that: it is not kept after its announcement
