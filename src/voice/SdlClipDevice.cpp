@@ -314,7 +314,7 @@ void SdlClipDevice::releaseInBackground()
     closeOutput();
 }
 
-std::shared_future<void> SdlClipDevice::closeOutput()
+std::shared_future<void> SdlClipDevice::closeOutput(bool drains)
 {
     if (m_output == 0)
         return {};
@@ -334,7 +334,7 @@ std::shared_future<void> SdlClipDevice::closeOutput()
                     })
                     .share();
     m_closingSince.start();
-    m_closingDrainMs = 2 * std::chrono::ceil<std::chrono::milliseconds>(m_queue->bufferTime()).count();
+    m_closingDrainMs = drains ? 2 * std::chrono::ceil<std::chrono::milliseconds>(m_queue->bufferTime()).count() : 0;
     return m_closing;
 }
 
@@ -412,7 +412,7 @@ bool SdlClipDevice::ensureOutput()
         } else {
             qCDebug(lcVoice) << "the sound output stopped; opening it again";
         }
-        closeOutput();
+        closeOutput(false);
     }
     if (!m_opening) {
         if (m_sinceFailure.isValid() && !m_sinceFailure.hasExpired(RetryOutputMs))

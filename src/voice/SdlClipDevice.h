@@ -102,7 +102,7 @@ public:
     // answer: its clip reads as ended, what is queued is dropped rather than played late, and the output is
     // closed and opened again (within OpenWaitMs, as any opening). SDL takes a buffer every 85 ms while the
     // server plays, and a loaded machine's stalls last tens of milliseconds.
-    static constexpr int StalledOutputMs = 500;
+    static constexpr int StalledOutputMs = 300;
 
     // What the audio thread opened: the output's id (0 when none could be opened, `error` saying why), its format,
     // its buffer and SDL's driver.
@@ -197,7 +197,9 @@ private:
     // Closes the output and stops SDL's audio on the audio thread, once nothing is left to play.
     void releaseInBackground();
     // Lets go of the open output (if any) and has the audio thread close it; its future tells when it has.
-    std::shared_future<void> closeOutput();
+    // `drains`: SDL's output still runs, and its close begins with the drain sleep; not so for an output that
+    // stopped or that a server holds.
+    std::shared_future<void> closeOutput(bool drains = true);
     // Starts opening the output on the audio thread; callers wait for it up to OpenWaitMs from now.
     void startOpening();
     // Takes the opening's result once it is there: the output, or why there is none.
