@@ -3,7 +3,8 @@
 //   press   performs a click on the "Time" button; prints "nirpbench press <ns>" just before the click and
 //           "nirpbench done <ns>" when the click's handler has returned
 //   gap     prints "nirpbench gap <ms>": the longest the window's event loop went without running a 5 ms
-//           heartbeat timer since the last "gap" (or the start), i.e. the longest the window did not answer
+//           heartbeat timer since the last "gap", i.e. the longest the window did not answer; the first "gap"
+//           starts the heartbeat (and prints 0), so that it adds no wakeups to the other measurements
 //   quit    ends the program (so does the end of standard input)
 // It also prints "nirpbench window <ns>" once the main window has been painted for the first time.
 // NIRPBENCH_POINTER_AWAY keeps the pointer off the window (offscreen Qt puts it over the window, which has the
@@ -110,7 +111,6 @@ int main(int argc, char *argv[])
     heartbeat.setTimerType(Qt::PreciseTimer);
     QObject::connect(&heartbeat, &QTimer::timeout, &app,
                      [&] { longestGapMs = std::max(longestGapMs, sinceBeat.restart()); });
-    heartbeat.start(5);
 
     QByteArray pending;
     QSocketNotifier control(STDIN_FILENO, QSocketNotifier::Read);
@@ -132,6 +132,10 @@ int main(int argc, char *argv[])
                 window.cmdNowTime->click();
                 nirpbench::report("done");
             } else if (line == "gap") {
+                if (!heartbeat.isActive()) {
+                    heartbeat.start(5);
+                    sinceBeat.restart();
+                }
                 longestGapMs = std::max(longestGapMs, sinceBeat.elapsed());
                 std::printf("nirpbench gap %lld\n", static_cast<long long>(longestGapMs));
                 std::fflush(stdout);
