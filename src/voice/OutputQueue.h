@@ -63,11 +63,11 @@ public:
     //
     // When the buffer before was all sound, the output asks for the next one as soon as it has handed that
     // one on, and the server still has up to a buffer's time of sound to play: the next clip, or the next
-    // part of a long one, may come up to half of that later and still follow without a gap. Padding after
-    // ShortFillWait there put up to a buffer of silence into the clip whenever its next part was converted a
-    // little late on a loaded machine. Where nothing more comes, the wait is for nothing, and the server may
-    // have less left than that after a stall: the announcement's last sound then goes at once, so that no
-    // silence comes before it.
+    // part of a long one, may come up to half of that later and still follow without a gap, where padding
+    // after ShortFillWait would put silence into a clip whose next part is converted a little late (see
+    // docs/sound.md). Where nothing more comes, the wait is for nothing, and the server may have less left
+    // than that after a stall: the announcement's last sound then goes at once, so that no silence comes
+    // before it.
     static constexpr std::chrono::milliseconds ShortFillWait{20};
     // The same as a C callback for SDL, `self` being the queue.
     static void fillCallback(void *self, std::uint8_t *out, int len);

@@ -90,51 +90,12 @@ bool raiseAudioThreads()
     return found;
 }
 
-SdlClipDevice::Prepared refused(ClipError error, const QString &message)
-{
-    SdlClipDevice::Prepared p;
-    p.error = error;
-    p.message = message;
-    return p;
-}
-
-// A conversion's result as a clip ready to queue in `format`, or the reason it cannot play.
-SdlClipDevice::Prepared preparedFrom(PcmResult pcm, const SdlClipDevice::OutputFormat &format)
-{
-    if (!pcm.ok())
-        return refused(pcm.error, pcm.message);
-    SdlClipDevice::Prepared p;
-    p.pcm = std::move(pcm.pcm);
-    p.format = format;
-    return p;
-}
-
-// SDL 2.26 frees its resampler's table when its audio stops, which a conversion on another thread may be using:
-// conversions hold this shared, the stop holds it alone.
-std::shared_mutex &audioStopLock()
-{
-    static std::shared_mutex lock;
-    return lock;
-}
-
-PcmResult convertLocked(const DecodedClip &clip, int rate, int channels)
-{
-    std::shared_lock lock(audioStopLock());
-    return convertClip(clip, rate, channels);
-}
-
-PcmResult convertPartLocked(const DecodedClip &clip, int rate, int channels, qint64 from, qint64 to)
-{
-    std::shared_lock lock(audioStopLock());
-    return convertClipPart(clip, rate, channels, from, to);
-}
-
 // Whether SDL's audio is up, as the audio thread left it.
 std::atomic<bool> sdlAudioUp = false;
 
 void stopSdlAudio()
 {
-    std::unique_lock lock(audioStopLock());
+    std::unique_lock lock(ClipPreparer::audioStopLock());
     sdl()->QuitSubSystem(SDL_INIT_AUDIO);
     sdlAudioUp = false;
 }
@@ -518,95 +479,17 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
     // Decoding needs no output; converting waits for the output's format, which this thread finds out while
     // the worker decodes.
     m_worker = std::async(std::launch::async, [jobs = std::move(jobs), formatKnown = format->get_future()]() mutable {
-        std::optional<OutputFormat> output;
+        ClipPreparer preparer([&formatKnown] { return formatKnown.get(); });
         for (Job &job : jobs) {
-            const bool firstClip = &job == &jobs.front();
+            size_t kept = 0;
             // A promise is let go once it is kept, so that a clip's sound belongs to the caller alone once
             // taken, and is freed as soon as it has played rather than with this worker.
-            const auto keep = [](std::promise<Prepared> &promise, Prepared value) {
-                promise.set_value(std::move(value));
+            preparer.prepare(resolveClipFile(job.path), &job == &jobs.front(), [&](Prepared part) {
+                std::promise<Prepared> &promise = kept == 0 ? job.clip : job.rest[kept - 1];
+                ++kept;
+                promise.set_value(std::move(part));
                 promise = {};
-            };
-            // The clip, and then its rest: nothing, unless the clip is cut into parts below.
-            const auto done = [&](Prepared clip) {
-                keep(job.clip, std::move(clip));
-                for (std::promise<Prepared> &part : job.rest)
-                    keep(part, Prepared{});
-            };
-            ClipFileBytes file = readClipFile(resolveClipFile(job.path));
-            if (!file.ok()) {
-                done(refused(file.error, file.message));
-                continue;
-            }
-            // The file's bytes are let go once decoded, before the conversions.
-            const auto decodeWhole = [&file] {
-                DecodeResult whole = decodeClipBytes(file.bytes);
-                file.bytes = {};
-                return whole;
-            };
-            const auto prepared = [&](PcmResult pcm) { return preparedFrom(std::move(pcm), *output); };
-            const auto cutAt = [](const DecodedClip &clip, size_t i) {
-                return qMin(clip.frames(), qint64(clip.rate) * PartCutsMs[i] / 1000);
-            };
-            // The rest of a first clip whose start is queued already: converted part by part from the whole.
-            const auto keepRest = [&](const DecodeResult &whole) {
-                const qint64 frames = whole.clip.frames();
-                for (size_t i = 0; i < job.rest.size(); ++i) {
-                    const qint64 from = cutAt(whole.clip, i);
-                    const qint64 to = i + 1 < job.rest.size() ? cutAt(whole.clip, i + 1) : frames;
-                    keep(job.rest[i], !whole.ok()     ? refused(whole.error, whole.message)
-                                      : from < frames ? prepared(convertPartLocked(whole.clip, output->rate,
-                                                                                   output->channels, from, to))
-                                                      : Prepared{});
-                }
-            };
-            // The first clip's start is ready to queue before all of it is converted. A first clip in PCM is
-            // not even decoded whole first: its first cuts are decoded alone, and its start is queued from them.
-            if (firstClip) {
-                const DecodeResult head = decodeClipHead(file.bytes, PartCutsMs[1]);
-                if (head.ok()) {
-                    if (!output)
-                        output = formatKnown.get();
-                    const qint64 cut = cutAt(head.clip, 0);
-                    // The head must hold the frames the conversion looks at beyond the start, too.
-                    if (output->rate != 0 && clipPartReach(head.clip, output->rate, cut) < head.clip.frames()) {
-                        Prepared start = prepared(convertPartLocked(head.clip, output->rate, output->channels, 0, cut));
-                        if (start.error == ClipError::None) {
-                            start.more = true;
-                            keep(job.clip, std::move(start));
-                            keepRest(decodeWhole());
-                            continue;
-                        }
-                    }
-                }
-            }
-            const DecodeResult decoded = decodeWhole();
-            if (!decoded.ok()) {
-                done(refused(decoded.error, decoded.message));
-                continue;
-            }
-            if (decoded.clip.empty()) {
-                done(Prepared{});
-                continue;
-            }
-            if (!output)
-                output = formatKnown.get();
-            if (output->rate == 0) {
-                done(refused(ClipError::SdlRefused, u"no sound output"_s));
-                continue;
-            }
-            const qint64 frames = decoded.clip.frames();
-            if (firstClip && frames > 2 * cutAt(decoded.clip, 0)) {
-                Prepared start = prepared(
-                    convertPartLocked(decoded.clip, output->rate, output->channels, 0, cutAt(decoded.clip, 0)));
-                if (start.error == ClipError::None) {
-                    start.more = true;
-                    keep(job.clip, std::move(start));
-                    keepRest(decoded);
-                    continue;
-                }
-            }
-            done(prepared(convertLocked(decoded.clip, output->rate, output->channels)));
+            });
         }
     });
     // Each announcement tries the output afresh, and waits for it OpenWaitMs from now at most.
@@ -618,12 +501,12 @@ SdlClipDevice::Prepared SdlClipDevice::prepareNow(const QString &path)
 {
     const DecodeResult decoded = decodeClipFile(resolveClipFile(path));
     if (!decoded.ok())
-        return refused(decoded.error, decoded.message);
+        return ClipPreparer::refused(decoded.error, decoded.message);
     if (decoded.clip.empty())
         return Prepared{};
     if (!ensureOutput())
-        return refused(ClipError::SdlRefused, u"no sound output"_s);
-    return preparedFrom(convertLocked(decoded.clip, m_format.rate, m_format.channels), m_format);
+        return ClipPreparer::refused(ClipError::SdlRefused, u"no sound output"_s);
+    return ClipPreparer::convert(decoded.clip, m_format);
 }
 
 void SdlClipDevice::openClip()

@@ -2,6 +2,7 @@
 
 #include "ClipDecoder.h"
 #include "ClipDevice.h"
+#include "ClipPreparer.h"
 #include "OutputQueue.h"
 
 #include <QByteArray>
@@ -26,10 +27,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcVoice)
 //
 // Every call into SDL's audio that can wait for the sound server (starting SDL's audio, opening the output,
 // closing it, stopping SDL's audio) is made on one audio thread of the device's own, one at a time; the caller's
-// thread (the window's) only waits for an opening, and at most OpenWaitMs from the announcement's start. A server
-// that does not answer (stopped, hung) therefore costs the window no more than that: the announcement is dropped
-// with a message, and so is every later one while that opening is still waiting; once it comes back, the next
-// announcement plays as usual (a late output is kept for it, and released when none comes).
+// thread (the window's) only waits for an opening, and at most OpenWaitMs from the announcement's start (plus
+// what is left of SDL's drain sleep when the output before is still closing). A server that does not answer
+// (stopped, hung) therefore costs the window no more than that: the announcement is dropped with a message, and
+// so is every later one while that opening is still waiting; once it comes back, the next announcement plays as
+// usual (a late output is kept for it, and released when none comes). A server that stops answering while a clip
+// plays holds the output's thread: after StalledOutputMs without a take the clip reads as ended, its sound is
+// dropped, and the rest of the announcement meets the reopening above.
 //
 // The system output is opened for an announcement and closed again IdleReleaseMs after its last clip. SDL's audio
 // is started with each output and stopped with it, also after an output that failed to open: SDL settles on a
@@ -58,45 +62,34 @@ class SdlClipDevice final : public ClipDevice
 {
     Q_OBJECT
 public:
-    struct OutputFormat
-    {
-        int rate = 0;
-        int channels = 0;
-        int bytesPerSample = 0; // signed 16-bit native-endian samples
-        int frameBytes() const { return channels * bytesPerSample; }
-        friend bool operator==(const OutputFormat &, const OutputFormat &) = default;
-    };
+    using OutputFormat = ClipOutputFormat;
+    using Prepared = PreparedClip;
 
     static constexpr int OutputRate = 48000;
     static constexpr int OutputChannels = 2;
-    // Frames per device buffer (about 85 ms): what a sound server is asked to buffer. It adds little to the
-    // first sound (a millisecond or two against 1024 frames, measured): the server's buffer is empty when a
-    // clip comes, and the first buffer reaches it whole, so it plays at once. But it is what carries the sound through
-    // a machine that stalls (a busy virtual machine's host, say), as SDL 2.26's PulseAudio backend keeps no more than
-    // one buffer with the server. Measured on a PulseAudio null sink with every core stalled once a second: 1024 frames
-    // ran dry at every stall of 30 ms, 2048 at most of them, 4096 at none up to 30 ms and at stalls of 60 ms for 10 ms
-    // only. SDL's audio thread is given a real-time priority where the system allows it.
+    // Frames per device buffer (about 85 ms): what a sound server is asked to buffer. It hardly delays the first
+    // sound (the server's buffer is empty when a clip comes, and the first buffer reaches it whole), and it is
+    // what carries the sound through a machine that stalls, as SDL 2.26's PulseAudio backend keeps no more than
+    // one buffer with the server (figures in docs/sound.md). SDL's audio thread is given a real-time priority
+    // where the system allows it.
     static constexpr int OutputBufferFrames = 4096;
     // A clip reads as ended while no more than a buffer of it is still queued. SDL takes a whole buffer at a
     // time, so a clip whose rest is shorter than a buffer has read as ended since SDL's take before: the
     // caller has had a whole buffer's time to queue the next clip behind it, and SDL's next take goes on into
     // that clip instead of padding this one's rest with silence.
     static constexpr int TailFrames = OutputBufferFrames;
-    // The first clip of an announcement that is longer than twice the first cut is converted in parts, cut at
-    // these times: its first 100 ms (more than a device buffer, so that SDL's first take is all sound) are
-    // queued at once, and each later part is twice as long as the one before it, so that it has all the time
-    // the parts before it take to play to be converted. The conversion then only has to keep to twice the
-    // speed of the sound; one part of 900 ms behind the first 100 ms asked for nine times, which a fully
-    // loaded machine missed now and then (a silence of up to 90 ms in the clip).
-    static constexpr std::array<int, 4> PartCutsMs{100, 300, 700, 1500};
+    // The first clip of a long announcement is queued in parts (ClipPreparer.h); its first part fills more than
+    // a device buffer, so that SDL's first take is all sound.
+    static constexpr std::array<int, 4> PartCutsMs = ClipPreparer::PartCutsMs;
     static_assert(PartCutsMs[0] * OutputRate / 1000 >= OutputBufferFrames);
     // The output stays open this long after the last clip.
     static constexpr int IdleReleaseMs = 1500;
     // Within one announcement, or for clips nobody announced, wait this long after a failed attempt to open the
     // output before trying again; each announcement tries afresh.
     static constexpr int RetryOutputMs = 3000;
-    // The longest the caller waits for an opening of the output, from its start: an opening takes 5-40 ms on
-    // PulseAudio and PipeWire, and the window must answer within 100 ms whatever the server does.
+    // The longest the caller waits for an opening of the output, from its start: longer than an opening takes
+    // on PulseAudio and PipeWire, and short enough that the window answers within 100 ms whatever the server
+    // does.
     static constexpr int OpenWaitMs = 80;
     // An output that has taken nothing of the sound queued for it this long is held by a server that does not
     // answer: its clip reads as ended, what is queued is dropped rather than played late, and the output is
@@ -165,16 +158,6 @@ public:
     void setStalledOutputMs(int ms) { m_stalledMs = ms; }
     // How many times the system output has been opened, for tests and benchmarks.
     int outputOpenings() const { return m_openings; }
-
-    // A clip ready to queue: converted to `format`, or the reason it cannot play.
-    struct Prepared
-    {
-        ClipError error = ClipError::None;
-        QString message;
-        QByteArray pcm;
-        OutputFormat format;
-        bool more = false; // pcm is the clip's start; the rest follows in parts (Ahead::rest)
-    };
 
 private:
     class AudioThread;

@@ -230,6 +230,18 @@ public:
     std::atomic<std::uint32_t> id = 0;
 };
 
+// Steps through a clip as PlayWav does, and checks that it never reads as playing and claims no length.
+void playsNothing(SdlClipDevice &device, const QString &path)
+{
+    device.setFileName(path);
+    device.setCommand(u"OPEN"_s);
+    device.setCommand(u"PLAY"_s);
+    QCOMPARE(device.Mode(), ClipDevice::ModeNotReady);
+    QCOMPARE(device.clipLengthMs(), 0);
+    device.setCommand(u"STOP"_s);
+    device.setCommand(u"CLOSE"_s);
+}
+
 qint64 timed(const std::function<void()> &f)
 {
     QElapsedTimer t;
@@ -393,13 +405,7 @@ void TestClipPlayer::missingClipIsSkipped()
     PlayWav(*out.device, a);
     // A missing clip never reads as playing and claims no length, so PlayWav has nothing to wait for.
     SdlClipDevice &device = *out.device;
-    device.setFileName(out.dir() + u"/none.wav"_s);
-    device.setCommand(u"OPEN"_s);
-    device.setCommand(u"PLAY"_s);
-    QCOMPARE(device.Mode(), ClipDevice::ModeNotReady);
-    QCOMPARE(device.clipLengthMs(), 0);
-    device.setCommand(u"STOP"_s);
-    device.setCommand(u"CLOSE"_s);
+    playsNothing(device, out.dir() + u"/none.wav"_s);
     PlayWav(device, out.dir() + u"/none.wav"_s);
     PlayWav(*out.device, b);
     QCOMPARE(toneSequence(out.read(), {440, 880}), (QList<double>{440, 880}));
@@ -750,13 +756,7 @@ void TestClipPlayer::hungServerDropsAnnouncements()
     // The opening does not come back: the announcement returns without its clips ever reading as playing.
     device.prefetch({a, a});
     for (int clip = 0; clip < 2; ++clip) {
-        device.setFileName(a);
-        device.setCommand(u"OPEN"_s);
-        device.setCommand(u"PLAY"_s);
-        QCOMPARE(device.Mode(), ClipDevice::ModeNotReady);
-        QCOMPARE(device.clipLengthMs(), 0);
-        device.setCommand(u"STOP"_s);
-        device.setCommand(u"CLOSE"_s);
+        playsNothing(device, a);
     }
     QVERIFY(device.opening());
     // A second announcement meanwhile is dropped too, and starts no second opening.
