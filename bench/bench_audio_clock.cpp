@@ -2,6 +2,9 @@
 // line on standard input for bench_audio:
 //   press   performs a click on the "Time" button; prints "nirpbench press <ns>" just before the click and
 //           "nirpbench done <ns>" when the click's handler has returned
+//   gap     prints "nirpbench gap <ms>": the longest the window's event loop went without running a 5 ms
+//           heartbeat timer since the last "gap", i.e. the longest the window did not answer; the first "gap"
+//           starts the heartbeat (and prints 0), so that it adds no wakeups to the other measurements
 //   quit    ends the program (so does the end of standard input)
 // It also prints "nirpbench window <ns>" once the main window has been painted for the first time.
 // NIRPBENCH_POINTER_AWAY keeps the pointer off the window (offscreen Qt puts it over the window, which has the
@@ -14,14 +17,17 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <execinfo.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +81,15 @@ int main(int argc, char *argv[])
         QCursor::setPos(window.screen()->geometry().bottomRight());
     clock.show();
 
+    // The window's heartbeat: its longest gap is the longest the window left input unanswered.
+    QElapsedTimer sinceBeat;
+    sinceBeat.start();
+    qint64 longestGapMs = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, &app,
+                     [&] { longestGapMs = std::max(longestGapMs, sinceBeat.restart()); });
+
     QByteArray pending;
     QSocketNotifier control(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&control, &QSocketNotifier::activated, &app, [&] {
@@ -94,6 +109,15 @@ int main(int argc, char *argv[])
                 nirpbench::report("press");
                 window.cmdNowTime->click();
                 nirpbench::report("done");
+            } else if (line == "gap") {
+                if (!heartbeat.isActive()) {
+                    heartbeat.start(5);
+                    sinceBeat.restart();
+                }
+                longestGapMs = std::max(longestGapMs, sinceBeat.elapsed());
+                std::printf("nirpbench gap %lld\n", static_cast<long long>(longestGapMs));
+                std::fflush(stdout);
+                longestGapMs = 0;
             } else if (line == "quit") {
                 QApplication::quit();
             }

@@ -15,13 +15,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <SDL_audio.h>
 #include <SDL_log.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <numbers>
 
 using namespace Qt::StringLiterals;
@@ -130,11 +134,16 @@ constexpr int TailMs = SdlClipDevice::TailFrames * 1000 / SdlClipDevice::OutputR
 class DiskOutput
 {
 public:
-    DiskOutput() : m_path(m_dir.filePath(u"out.raw"_s))
+    explicit DiskOutput(std::shared_ptr<SdlClipDevice::Opener> opener = SdlClipDevice::sdlOpener())
+        : m_path(m_dir.filePath(u"out.raw"_s))
     {
         qputenv("SDL_AUDIODRIVER", "disk");
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(m_path));
-        device = std::make_unique<SdlClipDevice>();
+        device = std::make_unique<SdlClipDevice>(std::move(opener));
+        // A loaded test machine may take its time to open a file or to write it; only the tests of a server
+        // that does not answer wait less.
+        device->setOpenWaitMs(30000);
+        device->setStalledOutputMs(30000);
     }
     QString dir() const { return m_dir.path(); }
     QString clip(const QString &name, const QByteArray &bytes) const
@@ -142,12 +151,17 @@ public:
         writeFile(m_dir.filePath(name), bytes);
         return m_dir.filePath(name);
     }
-    Recording read()
+    // The file of the output (or of the one given: SDL_DISKAUDIOFILE changed for a later output).
+    Recording read(const QString &path = {})
     {
-        Recording r;
         const SdlClipDevice::OutputFormat fmt = device->outputFormat();
         device.reset();
-        QFile f(m_path);
+        return recordingOf(path.isEmpty() ? m_path : path, fmt);
+    }
+    static Recording recordingOf(const QString &path, const SdlClipDevice::OutputFormat &fmt)
+    {
+        Recording r;
+        QFile f(path);
         if (!f.open(QIODevice::ReadOnly) || fmt.channels <= 0)
             return r;
         const QByteArray raw = f.readAll();
@@ -164,6 +178,69 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
 };
+
+// SDL's opener, held at the door until let through: a sound server that does not answer, then does.
+class HeldOpener final : public SdlClipDevice::Opener
+{
+public:
+    SdlClipDevice::Opened open(OutputQueue &queue) override
+    {
+        ++opens;
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_through; });
+        lock.unlock();
+        return SdlClipDevice::sdlOpener()->open(queue);
+    }
+    void close(std::uint32_t id) override { SdlClipDevice::sdlOpener()->close(id); }
+    void letThrough()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_through = true;
+        }
+        m_wake.notify_all();
+    }
+    std::atomic<int> opens = 0;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_through = false;
+};
+
+// SDL's opener, whose output's audio thread the test can hold (SDL's lock of the output), as a sound server
+// that stops answering in the middle of a clip holds it.
+class LockableOpener final : public SdlClipDevice::Opener
+{
+public:
+    SdlClipDevice::Opened open(OutputQueue &queue) override
+    {
+        SdlClipDevice::Opened opened = SdlClipDevice::sdlOpener()->open(queue);
+        id = opened.id;
+        return opened;
+    }
+    void close(std::uint32_t output) override { SdlClipDevice::sdlOpener()->close(output); }
+    void hold(bool held)
+    {
+        if (held)
+            SDL_LockAudioDevice(SDL_AudioDeviceID(id.load()));
+        else
+            SDL_UnlockAudioDevice(SDL_AudioDeviceID(id.load()));
+    }
+    std::atomic<std::uint32_t> id = 0;
+};
+
+// Steps through a clip as PlayWav does, and checks that it never reads as playing and claims no length.
+void playsNothing(SdlClipDevice &device, const QString &path)
+{
+    device.setFileName(path);
+    device.setCommand(u"OPEN"_s);
+    device.setCommand(u"PLAY"_s);
+    QCOMPARE(device.Mode(), ClipDevice::ModeNotReady);
+    QCOMPARE(device.clipLengthMs(), 0);
+    device.setCommand(u"STOP"_s);
+    device.setCommand(u"CLOSE"_s);
+}
 
 qint64 timed(const std::function<void()> &f)
 {
@@ -204,6 +281,10 @@ private Q_SLOTS:
     void longFirstClipPlaysWhole();
     void announcementsShareTheOutput();
     void skippedClipsAreLogged();
+    void hungServerDropsAnnouncements();
+    void failedOutputIsTriedAfresh_data();
+    void failedOutputIsTriedAfresh();
+    void stalledOutputDropsItsSound();
 };
 
 void TestClipPlayer::initTestCase()
@@ -324,13 +405,7 @@ void TestClipPlayer::missingClipIsSkipped()
     PlayWav(*out.device, a);
     // A missing clip never reads as playing and claims no length, so PlayWav has nothing to wait for.
     SdlClipDevice &device = *out.device;
-    device.setFileName(out.dir() + u"/none.wav"_s);
-    device.setCommand(u"OPEN"_s);
-    device.setCommand(u"PLAY"_s);
-    QCOMPARE(device.Mode(), ClipDevice::ModeNotReady);
-    QCOMPARE(device.clipLengthMs(), 0);
-    device.setCommand(u"STOP"_s);
-    device.setCommand(u"CLOSE"_s);
+    playsNothing(device, out.dir() + u"/none.wav"_s);
     PlayWav(device, out.dir() + u"/none.wav"_s);
     PlayWav(*out.device, b);
     QCOMPARE(toneSequence(out.read(), {440, 880}), (QList<double>{440, 880}));
@@ -461,8 +536,8 @@ void TestClipPlayer::outputOutlivesTheClip()
     QVERIFY(out.device->outputOpen());
     QVERIFY(out.device->outputFormat().rate > 0);
     QTRY_VERIFY(!out.device->outputOpen());
-    // SDL's audio goes with it, and both come back on demand.
-    QVERIFY(!out.device->audioStarted());
+    // SDL's audio goes with it (stopped on the device's audio thread), and both come back on demand.
+    QTRY_VERIFY(!out.device->audioStarted());
     PlayWav(*out.device, b);
     QVERIFY(out.device->audioStarted());
     QVERIFY(out.device->outputOpen());
@@ -665,6 +740,120 @@ void TestClipPlayer::skippedClipsAreLogged()
     QVERIFY2(all.contains(u"skipped "_s + cut + u" - cut short: chunk \"data\" holds"_s), qPrintable(all));
     QVERIFY2(all.contains(u"skipped "_s + noise + u" - refused by SDL: "_s), qPrintable(all));
     QVERIFY2(all.contains(u"skipped "_s + out.dir() + u"/none.wav - missing"_s), qPrintable(all));
+}
+
+void TestClipPlayer::hungServerDropsAnnouncements()
+{
+    auto opener = std::make_shared<HeldOpener>();
+    DiskOutput out(opener);
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 100}));
+    const QString b = out.clip(u"b.wav"_s, toneWav({660, 100}));
+    SdlClipDevice &device = *out.device;
+    device.setOpenWaitMs(20);
+    QStringList log;
+    voiceLog = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(collectVoiceLog);
+    // The opening does not come back: the announcement returns without its clips ever reading as playing.
+    device.prefetch({a, a});
+    for (int clip = 0; clip < 2; ++clip) {
+        playsNothing(device, a);
+    }
+    QVERIFY(device.opening());
+    // A second announcement meanwhile is dropped too, and starts no second opening.
+    device.prefetch({a});
+    PlayWav(device, a);
+    PlayWav(device, a); // a clip nobody announced
+    qInstallMessageHandler(previous);
+    voiceLog = nullptr;
+    QCOMPARE(opener->opens.load(), 1);
+    QVERIFY(!device.outputOpen());
+    QVERIFY2(log.join(u'\n').contains(u"the sound server has not answered"_s), qPrintable(log.join(u'\n')));
+    // Once the server answers, the output that opened late is kept for the next announcement, which plays.
+    opener->letThrough();
+    QTRY_VERIFY(device.outputOpen());
+    QVERIFY(!device.opening());
+    device.prefetch({b});
+    PlayWav(device, b);
+    QCOMPARE(opener->opens.load(), 1);
+    QCOMPARE(device.outputOpenings(), 1);
+    QCOMPARE(toneSequence(out.read(), {440, 660}), QList<double>{660});
+}
+
+void TestClipPlayer::failedOutputIsTriedAfresh_data()
+{
+    // After an output that failed to open, SDL's audio is not kept: the next announcement starts it again, on
+    // the driver there is then, as after a sound server that was gone for a moment.
+    QTest::addColumn<QByteArray>("driver");
+    QTest::newRow("the same driver, working again") << QByteArray("disk");
+    QTest::newRow("the preferred driver back") << QByteArray("dummy");
+}
+
+void TestClipPlayer::failedOutputIsTriedAfresh()
+{
+    QFETCH(QByteArray, driver);
+    DiskOutput out;
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 100}));
+    const QString b = out.clip(u"b.wav"_s, toneWav({660, 100}));
+    SdlClipDevice &device = *out.device;
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(out.dir() + u"/no-such-folder/out.raw"_s));
+    device.prefetch({a});
+    PlayWav(device, a);
+    QVERIFY(!device.outputOpen());
+    QVERIFY(!device.audioStarted());
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(out.dir() + u"/out.raw"_s));
+    qputenv("SDL_AUDIODRIVER", driver);
+    device.prefetch({b});
+    QVERIFY(device.outputOpen());
+    QCOMPARE(device.outputDriver(), driver);
+    PlayWav(device, b);
+    const Recording r = out.read();
+    qputenv("SDL_AUDIODRIVER", "disk");
+    if (driver == "disk")
+        QCOMPARE(toneSequence(r, {440, 660}), QList<double>{660});
+}
+
+void TestClipPlayer::stalledOutputDropsItsSound()
+{
+    auto opener = std::make_shared<LockableOpener>();
+    DiskOutput out(opener);
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 150}));
+    const QString held = out.clip(u"held.wav"_s, toneWav({550, 2000}));
+    const QString b = out.clip(u"b.wav"_s, toneWav({660, 150}));
+    const QString c = out.clip(u"c.wav"_s, toneWav({770, 150}));
+    SdlClipDevice &device = *out.device;
+    device.prefetch({a});
+    PlayWav(device, a);
+    QVERIFY(device.outputOpen());
+    const SdlClipDevice::OutputFormat format = device.outputFormat();
+    // The output's thread is held from here: the clip that follows is never taken. It reads as ended, and the
+    // announcement's next clip finds the output stalled: the output is let go, and its close and the new
+    // opening wait behind the held thread, so that clip is dropped.
+    device.setStalledOutputMs(100);
+    device.setOpenWaitMs(20);
+    QStringList log;
+    voiceLog = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(collectVoiceLog);
+    opener->hold(true);
+    device.prefetch({held, b});
+    PlayWav(device, held);
+    PlayWav(device, b);
+    qInstallMessageHandler(previous);
+    voiceLog = nullptr;
+    QVERIFY(!device.outputOpen());
+    QVERIFY2(log.join(u'\n').contains(u"the sound output has taken nothing for"_s), qPrintable(log.join(u'\n')));
+    // Let go, the held thread plays nothing of what was queued; the late output (into a file of its own)
+    // plays the next announcement.
+    const QString second = out.dir() + u"/second.raw"_s;
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(second));
+    opener->hold(false);
+    QTRY_VERIFY(device.outputOpen());
+    device.setStalledOutputMs(30000);
+    device.prefetch({c});
+    PlayWav(device, c);
+    QCOMPARE(device.outputOpenings(), 2);
+    const QList<double> tones{440, 550, 660, 770};
+    QCOMPARE(toneSequence(out.read(second), tones), QList<double>{770});
+    QCOMPARE(toneSequence(DiskOutput::recordingOf(out.dir() + u"/out.raw"_s, format), tones), QList<double>{440});
 }
 
 QTEST_GUILESS_MAIN(TestClipPlayer)
