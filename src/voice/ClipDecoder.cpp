@@ -106,29 +106,20 @@ DecodeResult checkFormat(const char *fmt, quint32 length)
     return {};
 }
 
-// Where the chunks SDL decodes from lie: the "fmt " chunk before the first "data" chunk, and that one
-// (-1 where there is none). `plain`: no second "fmt " chunk comes before the data.
-struct ChunkLayout
-{
-    qint64 fmt = -1;
-    qint64 data = -1;
-    bool plain = true;
-};
-
 // Walks the top-level chunks the way SDL will with the RIFF size forced: every chunk whose header starts
 // before the end the RIFF header gives, even one whose header crosses that end, since SDL reads it whole and
 // allocates what it claims. No chunk may reach past that end, nor past the end of the file, nor claim more
-// than any clip may hold. Notes where the chunks lie in `layout`, if given.
-DecodeResult checkChunks(QByteArrayView bytes, ChunkLayout *layout = nullptr)
+// than any clip may hold. Reads only the chunk headers and the "fmt " chunk's fields; notes where the chunks
+// lie in `layout`, if given.
+DecodeResult checkChunks(qint64 size, const ClipReader &read, ClipLayout *layout = nullptr)
 {
-    const char *d = bytes.data();
-    const qint64 size = bytes.size();
-    if (size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) {
-        if (size < 12 && size >= 4 && std::memcmp(d, "RIFF", 4) == 0)
+    char head[12];
+    if (size < 12 || !read(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
+        if (size < 12 && size >= 4 && read(0, head, 4) && std::memcmp(head, "RIFF", 4) == 0)
             return failure(ClipError::Truncated, u"the file ends inside the RIFF header (%1 bytes)"_s.arg(size));
         return {}; // not RIFF WAVE: SDL says so
     }
-    const qint64 riffEnd = 8 + qint64(le32(d + 4));
+    const qint64 riffEnd = 8 + qint64(le32(head + 4));
     qint64 pos = 12;
     while (pos < riffEnd) {
         if (pos + 8 > size) {
@@ -136,8 +127,11 @@ DecodeResult checkChunks(QByteArrayView bytes, ChunkLayout *layout = nullptr)
                 break; // the chunks end where the file does; SDL judges what is missing
             return failure(ClipError::Truncated, u"the file ends inside a chunk header at byte %1"_s.arg(pos));
         }
-        const QString id = fourcc(d + pos);
-        const qint64 length = le32(d + pos + 4);
+        char chunk[8];
+        if (!read(pos, chunk, 8))
+            return failure(ClipError::Unreadable, u"cannot read the chunk header at byte %1"_s.arg(pos));
+        const QString id = fourcc(chunk);
+        const qint64 length = le32(chunk + 4);
         const qint64 end = pos + 8 + length;
         if (length > MaxClipFileBytes)
             return failure(ClipError::BadChunkSize, u"chunk \"%1\" claims %2 bytes"_s.arg(id).arg(length));
@@ -149,24 +143,52 @@ DecodeResult checkChunks(QByteArrayView bytes, ChunkLayout *layout = nullptr)
             return failure(ClipError::Truncated,
                            u"chunk \"%1\" holds %2 of %3 bytes"_s.arg(id).arg(size - pos - 8).arg(length));
         if (id == u"fmt ") {
-            DecodeResult f = checkFormat(d + pos + 8, quint32(length));
+            char fmt[40] = {};
+            if (!read(pos + 8, fmt, qMin<qint64>(length, sizeof fmt)))
+                return failure(ClipError::Unreadable, u"cannot read the format at byte %1"_s.arg(pos));
+            DecodeResult f = checkFormat(fmt, quint32(length));
             if (!f.ok())
                 return f;
         }
-        if (layout != nullptr && layout->data < 0) {
-            if (id == u"data")
-                layout->data = pos;
-            else if (id == u"fmt " && layout->fmt >= 0)
-                layout->plain = false;
-            else if (id == u"fmt ")
-                layout->fmt = pos;
+        if (layout != nullptr) {
+            ++layout->chunks;
+            if (id == u"fact")
+                layout->fact = true;
+            if (layout->data < 0) {
+                if (id == u"data")
+                    layout->data = pos;
+                else if (id == u"fmt " && layout->fmt >= 0)
+                    layout->plain = false;
+                else if (id == u"fmt ")
+                    layout->fmt = pos;
+            }
         }
         pos = end + (length & 1);
     }
     return {};
 }
 
+DecodeResult checkChunks(QByteArrayView bytes, ClipLayout *layout = nullptr)
+{
+    return checkChunks(bytes.size(), bytesReader(bytes), layout);
+}
+
 } // namespace
+
+ClipReader bytesReader(QByteArrayView bytes)
+{
+    return [bytes](qint64 at, char *out, qint64 n) {
+        if (at < 0 || n < 0 || at + n > bytes.size())
+            return false;
+        std::memcpy(out, bytes.data() + at, size_t(n));
+        return true;
+    };
+}
+
+DecodeResult checkClipChunks(qint64 size, const ClipReader &read, ClipLayout *layout)
+{
+    return checkChunks(size, read, layout);
+}
 
 QString clipErrorName(ClipError error)
 {
@@ -239,7 +261,7 @@ DecodeResult decodeClipHead(QByteArrayView bytes, int ms)
 {
     if (bytes.size() > MaxClipFileBytes)
         return decodeClipBytes(bytes);
-    ChunkLayout layout;
+    ClipLayout layout;
     DecodeResult checked = checkChunks(bytes, &layout);
     if (!checked.ok())
         return checked;
@@ -289,38 +311,68 @@ DecodeResult decodeClipFile(const QString &hostPath)
     return decodeClipBytes(file.bytes);
 }
 
-ClipFileBytes readClipFile(const QString &hostPath)
+int openClipFile(const QString &hostPath, qint64 *size, ClipFileBytes *failed)
 {
+    const auto fail = [failed](ClipError error, const QString &message) {
+        *failed = failure<ClipFileBytes>(error, message);
+        return -1;
+    };
     if (hostPath.isEmpty())
-        return failure<ClipFileBytes>(ClipError::Missing, u"no path"_s);
+        return fail(ClipError::Missing, u"no path"_s);
     const QByteArray name = QFile::encodeName(hostPath);
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
         const QString why = QString::fromLocal8Bit(std::strerror(e));
-        return failure<ClipFileBytes>(e == ENOENT || e == ENOTDIR ? ClipError::Missing : ClipError::Unreadable, why);
+        return fail(e == ENOENT || e == ENOTDIR ? ClipError::Missing : ClipError::Unreadable, why);
     }
+    struct stat st;
+    const auto refuse = [&](ClipError error, const QString &message) {
+        ::close(fd);
+        return fail(error, message);
+    };
+    if (::fstat(fd, &st) != 0)
+        return refuse(ClipError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return refuse(ClipError::NotRegularFile, S_ISDIR(st.st_mode) ? u"a directory"_s : u"a special file"_s);
+    if (st.st_size == 0)
+        return refuse(ClipError::Empty, u"0 bytes"_s);
+    if (st.st_size > MaxClipFileBytes)
+        return refuse(ClipError::TooLarge, u"%1 bytes, more than %2"_s.arg(qint64(st.st_size)).arg(MaxClipFileBytes));
+    *size = st.st_size;
+    return fd;
+}
+
+bool readClipAt(int fd, qint64 at, char *out, qint64 n)
+{
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out + got, size_t(n - got), off_t(at + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        got += r;
+    }
+    return true;
+}
+
+ClipFileBytes readClipFile(const QString &hostPath)
+{
+    ClipFileBytes failed;
+    qint64 size = 0;
+    const int fd = openClipFile(hostPath, &size, &failed);
+    if (fd < 0)
+        return failed;
     struct Closer
     {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
 
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return failure<ClipFileBytes>(ClipError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
-    if (!S_ISREG(st.st_mode))
-        return failure<ClipFileBytes>(ClipError::NotRegularFile,
-                                      S_ISDIR(st.st_mode) ? u"a directory"_s : u"a special file"_s);
-    if (st.st_size == 0)
-        return failure<ClipFileBytes>(ClipError::Empty, u"0 bytes"_s);
-    if (st.st_size > MaxClipFileBytes)
-        return failure<ClipFileBytes>(ClipError::TooLarge,
-                                      u"%1 bytes, more than %2"_s.arg(qint64(st.st_size)).arg(MaxClipFileBytes));
-
     // Exactly what the file holds; a file that shrinks meanwhile gives what is left.
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     qsizetype got = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
@@ -395,11 +447,22 @@ PcmResult convertFrames(const DecodedClip &clip, qint64 first, qint64 count, int
     return out;
 }
 
+// The bytes [skip, skip + length) of a conversion, in a buffer of their own: SDL's conversion buffer is many
+// times the sound it leaves, and would be held as long as the sound waits to play.
+void keepOnly(QByteArray &pcm, qsizetype skip, qsizetype length)
+{
+    skip = qMin(skip, pcm.size());
+    length = qMin(length, pcm.size() - skip);
+    pcm = QByteArray(pcm.constData() + skip, length);
+}
+
 } // namespace
 
 PcmResult convertClip(const DecodedClip &clip, int rate, int channels)
 {
-    return convertFrames(clip, 0, clip.frames(), rate, channels);
+    PcmResult out = convertFrames(clip, 0, clip.frames(), rate, channels);
+    out.pcm.squeeze();
+    return out;
 }
 
 namespace {
@@ -438,22 +501,43 @@ qint64 clipPartReach(const DecodedClip &clip, int rate, qint64 to)
     return to / step * step + partMargin(step);
 }
 
-PcmResult convertClipPart(const DecodedClip &clip, int rate, int channels, qint64 from, qint64 to)
+ClipPartSpan clipPartSpan(int clipRate, int rate, qint64 total, qint64 from, qint64 to)
 {
-    const qint64 frames = clip.frames();
-    const auto [step, outStep] = partSteps(clip, rate);
-    from = qBound<qint64>(0, from / step * step, frames);
-    to = to >= frames ? frames : qBound<qint64>(from, to / step * step, frames);
+    DecodedClip shape;
+    shape.rate = clipRate;
+    const qint64 step = partSteps(shape, rate).first;
+    ClipPartSpan span;
+    span.from = qBound<qint64>(0, from / step * step, total);
+    span.to = to >= total ? total : qBound<qint64>(span.from, to / step * step, total);
     const qint64 margin = partMargin(step);
-    const qint64 start = qMax<qint64>(0, from - margin);
-    const qint64 end = to == frames ? frames : qMin(frames, to + margin);
-    PcmResult out = convertFrames(clip, start, end - start, rate, channels);
+    span.start = qMax<qint64>(0, span.from - margin);
+    span.end = span.to == total ? total : qMin(total, span.to + margin);
+    return span;
+}
+
+PcmResult convertClipPart(const ClipWindow &window, int rate, int channels, qint64 from, qint64 to)
+{
+    const DecodedClip &clip = *window.clip;
+    const qint64 outStep = partSteps(clip, rate).second;
+    const qint64 step = partSteps(clip, rate).first;
+    const ClipPartSpan span = clipPartSpan(clip.rate, rate, window.total, from, to);
+    if (span.start < window.first || span.end > window.first + clip.frames()) {
+        PcmResult out;
+        out.error = ClipError::SdlRefused;
+        out.message = u"frames %1 to %2 are not decoded"_s.arg(span.start).arg(span.end);
+        return out;
+    }
+    PcmResult out = convertFrames(clip, span.start - window.first, span.end - span.start, rate, channels);
     if (!out.ok())
         return out;
     const qsizetype frameBytes = 2 * channels;
-    const qsizetype skip = qsizetype((from - start) / step * outStep) * frameBytes;
-    out.pcm.remove(0, qMin(skip, out.pcm.size()));
-    if (to != frames)
-        out.pcm.truncate(qMin(out.pcm.size(), qsizetype((to - from) / step * outStep) * frameBytes));
+    const qsizetype skip = qsizetype((span.from - span.start) / step * outStep) * frameBytes;
+    keepOnly(out.pcm, skip,
+             span.to != window.total ? qsizetype((span.to - span.from) / step * outStep) * frameBytes : out.pcm.size());
     return out;
+}
+
+PcmResult convertClipPart(const DecodedClip &clip, int rate, int channels, qint64 from, qint64 to)
+{
+    return convertClipPart(ClipWindow{&clip, 0, clip.frames()}, rate, channels, from, to);
 }

@@ -6,6 +6,7 @@
 
 #include <SDL_audio.h>
 
+#include <functional>
 #include <memory>
 
 // The one WAV decoder of the clock and of nirp-voices: what `nirp-voices check` accepts is exactly what the
@@ -109,6 +110,11 @@ struct ClipFileBytes
     bool ok() const { return error == ClipError::None; }
 };
 ClipFileBytes readClipFile(const QString &hostPath);
+// Opens a clip file for reading, checked as readClipFile() checks it before it reads: its descriptor (the
+// caller closes it) and size, or -1 and why not in `failed`.
+int openClipFile(const QString &hostPath, qint64 *size, ClipFileBytes *failed);
+// Reads exactly n bytes at a position of a file; false on an I/O error or a file that ends before.
+bool readClipAt(int fd, qint64 at, char *out, qint64 n);
 
 // Decodes the first `ms` milliseconds of a clip alone, so that the start of a large clip can be converted and
 // played before the whole is decoded (which takes milliseconds for a few seconds of 96 kHz sound). The bytes
@@ -132,3 +138,40 @@ qint64 clipPartStep(const DecodedClip &clip, int rate);
 qint64 clipPartReach(const DecodedClip &clip, int rate, qint64 to);
 // Frames of context either side of a part, at least (SDL's resampling filter reaches about ten).
 inline constexpr qint64 PartMarginFrames = 256;
+
+// Frames [first, first + clip.frames()) of a clip `total` frames long, decoded alone (ClipSource.h): a part
+// of the clip converts from it as from the whole clip, if it holds the frames clipPartSpan() names.
+struct ClipWindow
+{
+    const DecodedClip *clip = nullptr;
+    qint64 first = 0;
+    qint64 total = 0;
+};
+// The part [from, to) as convertClipPart() rounds it, and the frames [start, end) it reads.
+struct ClipPartSpan
+{
+    qint64 from = 0;
+    qint64 to = 0;
+    qint64 start = 0;
+    qint64 end = 0;
+};
+ClipPartSpan clipPartSpan(int clipRate, int rate, qint64 total, qint64 from, qint64 to);
+// convertClipPart() of a part of the clip the window belongs to; the window must hold the part's span.
+PcmResult convertClipPart(const ClipWindow &window, int rate, int channels, qint64 from, qint64 to);
+
+// Reads n bytes at a position into out; false when it cannot (past the end, an I/O error).
+using ClipReader = std::function<bool(qint64 at, char *out, qint64 n)>;
+ClipReader bytesReader(QByteArrayView bytes);
+// Where a clip's chunks lie, as the decoder's checks walked them: the "fmt " chunk before the first "data"
+// chunk, and that one (-1 where there is none); `plain`: no second "fmt " chunk comes before the data.
+struct ClipLayout
+{
+    qint64 fmt = -1;
+    qint64 data = -1;
+    bool plain = true;
+    bool fact = false; // a "fact" chunk anywhere (SDL may shorten the clip to it)
+    int chunks = 0;
+};
+// The decoder's checks of a file's chunks, `size` bytes read through `read`, before SDL sees it: only the
+// chunk headers and the format's fields are read.
+DecodeResult checkClipChunks(qint64 size, const ClipReader &read, ClipLayout *layout);

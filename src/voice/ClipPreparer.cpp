@@ -3,6 +3,7 @@
 #include "PlayWav.h"
 
 #include <mutex>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -18,35 +19,25 @@ PreparedClip preparedFrom(PcmResult pcm, const ClipOutputFormat &format)
     return p;
 }
 
-// Long stretches of a clip are converted a slice at a time: once the clips are stopped for good (the program
-// ends) a worker is let go within one slice, instead of after a long clip's whole conversion. SDL's audio is
-// not stopped during a slice's conversion.
-constexpr int ConvertSliceMs = 2000;
-
-// convertClipPart() of frames [from, to), slice by slice (the parts of a clip join into its whole conversion);
-// nothing once the clips are stopped.
-PcmResult convertUnlessStopped(const DecodedClip &clip, const ClipOutputFormat &format, qint64 from, qint64 to)
+// One part, [from, to), of the clip `window` belongs to; SDL's audio is not stopped during its conversion.
+PcmResult convertPart(const ClipWindow &window, const ClipOutputFormat &format, qint64 from, qint64 to)
 {
-    const qint64 end = qMin(to, clip.frames());
-    const qint64 slice = qMax<qint64>(1, qint64(clip.rate) * ConvertSliceMs / 1000);
-    PcmResult out;
-    for (qint64 at = from; at < end; at += slice) {
-        if (allClipsStopped())
-            return PcmResult{};
-        std::shared_lock lock(ClipPreparer::audioStopLock());
-        PcmResult part = convertClipPart(clip, format.rate, format.channels, at, at + slice >= to ? to : at + slice);
-        if (!part.ok())
-            return part;
-        out.rate = part.rate;
-        out.channels = part.channels;
-        out.pcm += part.pcm;
-    }
-    return out;
+    std::shared_lock lock(ClipPreparer::audioStopLock());
+    return convertClipPart(window, format.rate, format.channels, from, to);
 }
 
-qint64 cutAt(const DecodedClip &clip, size_t i)
+// The same of a clip decoded window by window: its window holds the frames the part reads, and no more.
+PcmResult convertPart(ClipSource &source, const ClipOutputFormat &format, qint64 from, qint64 to)
 {
-    return qMin(clip.frames(), qint64(clip.rate) * ClipPreparer::PartCutsMs[i] / 1000);
+    const ClipPartSpan span = clipPartSpan(source.rate(), format.rate, source.frames(), from, to);
+    const ClipSource::Window w = source.window(span.start, span.end);
+    if (!w.ok()) {
+        PcmResult out;
+        out.error = w.error;
+        out.message = w.message;
+        return out;
+    }
+    return convertPart(w.window, format, from, to);
 }
 
 } // namespace
@@ -67,9 +58,36 @@ PreparedClip ClipPreparer::refused(ClipError error, const QString &message)
     return p;
 }
 
+qint64 ClipPreparer::partEnd(int rate, qint64 frames, int frameBytes, int outputRate, bool cut, qint64 at)
+{
+    if (cut) {
+        for (int ms : PartCutsMs) {
+            const qint64 end = qint64(rate) * ms / 1000;
+            if (end > at)
+                return qMin(end, frames);
+        }
+    }
+    // A whole number of the frames one whole number of output frames spans, so that no part is empty.
+    const qint64 step = rate > 0 && outputRate > 0 ? rate / std::gcd(rate, outputRate) : 1;
+    const qint64 most = qMin(qint64(rate) * PartMs / 1000, MaxPartBytes / qMax(1, frameBytes));
+    const qint64 part = qMax(step, most / step * step);
+    return qMin(frames, at + part);
+}
+
 PreparedClip ClipPreparer::convert(const DecodedClip &clip, const ClipOutputFormat &format)
 {
-    return preparedFrom(convertUnlessStopped(clip, format, 0, clip.frames()), format);
+    const ClipWindow whole{&clip, 0, clip.frames()};
+    PcmResult out;
+    for (qint64 at = 0, end = 0; at < clip.frames(); at = end) {
+        if (allClipsStopped())
+            return PreparedClip{};
+        end = partEnd(clip.rate, clip.frames(), clip.frameBytes(), format.rate, false, at);
+        PcmResult part = convertPart(whole, format, at, end);
+        if (!part.ok())
+            return preparedFrom(std::move(part), format);
+        out.pcm += part.pcm;
+    }
+    return preparedFrom(std::move(out), format);
 }
 
 const ClipOutputFormat &ClipPreparer::output()
@@ -79,87 +97,60 @@ const ClipOutputFormat &ClipPreparer::output()
     return *m_output;
 }
 
-PreparedClip ClipPreparer::convertPart(const DecodedClip &clip, qint64 from, qint64 to)
+void ClipPreparer::prepare(const QString &hostPath, bool first, const Keep &keep, ClipFeed &rest)
 {
-    const ClipOutputFormat &format = output();
-    return preparedFrom(convertUnlessStopped(clip, format, from, to), format);
-}
-
-void ClipPreparer::keepRest(const DecodeResult &whole, const Keep &keep)
-{
-    const qint64 frames = whole.clip.frames();
-    for (size_t i = 0; i < PartCutsMs.size(); ++i) {
-        const qint64 from = cutAt(whole.clip, i);
-        const qint64 to = i + 1 < PartCutsMs.size() ? cutAt(whole.clip, i + 1) : frames;
-        keep(!whole.ok()     ? refused(whole.error, whole.message)
-             : from < frames ? convertPart(whole.clip, from, to)
-                             : PreparedClip{});
-    }
-}
-
-void ClipPreparer::prepare(const QString &hostPath, bool first, const Keep &keep)
-{
-    // The clip, and then its rest: nothing, as it is not cut into parts.
-    const auto whole = [&keep](PreparedClip clip) {
-        keep(std::move(clip));
-        for (size_t i = 0; i < PartCutsMs.size(); ++i)
-            keep(PreparedClip{});
-    };
     // The program ends: nothing more is played.
     if (allClipsStopped()) {
-        whole(PreparedClip{});
+        keep(PreparedClip{});
+        rest.finish();
         return;
     }
-    ClipFileBytes file = readClipFile(hostPath);
-    if (!file.ok()) {
-        whole(refused(file.error, file.message));
-        return;
-    }
-    // The file's bytes are let go once decoded, before the conversions.
-    const auto decodeWhole = [&file] {
-        DecodeResult decoded = decodeClipBytes(file.bytes);
-        file.bytes = {};
-        return decoded;
+    ClipSource source = ClipSource::open(hostPath);
+    prepare(source, first, keep, rest);
+}
+
+void ClipPreparer::prepare(ClipSource &source, bool first, const Keep &keep, ClipFeed &rest)
+{
+    const auto whole = [&](PreparedClip clip) {
+        keep(std::move(clip));
+        rest.finish();
     };
-    // The first clip's start is ready to queue before all of it is converted, from its head alone where the
-    // head decodes apart.
-    if (first) {
-        const DecodeResult head = decodeClipHead(file.bytes, HeadMs);
-        if (head.ok()) {
-            const qint64 cut = cutAt(head.clip, 0);
-            // The head must hold the frames the conversion looks at beyond the start, too.
-            if (output().rate != 0 && clipPartReach(head.clip, output().rate, cut) < head.clip.frames()) {
-                PreparedClip start = convertPart(head.clip, 0, cut);
-                if (start.error == ClipError::None) {
-                    start.more = true;
-                    keep(std::move(start));
-                    keepRest(decodeWhole(), keep);
-                    return;
-                }
-            }
-        }
-    }
-    const DecodeResult decoded = decodeWhole();
-    if (!decoded.ok()) {
-        whole(refused(decoded.error, decoded.message));
-        return;
-    }
-    if (decoded.clip.empty()) {
+    if (allClipsStopped() || (source.ok() && source.empty())) {
         whole(PreparedClip{});
         return;
     }
-    if (output().rate == 0) {
+    if (!source.ok()) {
+        whole(refused(source.error(), source.message()));
+        return;
+    }
+    const ClipOutputFormat &format = output();
+    if (format.rate == 0) {
         whole(refused(ClipError::SdlRefused, u"no sound output"_s));
         return;
     }
-    if (first && decoded.clip.frames() > 2 * cutAt(decoded.clip, 0)) {
-        PreparedClip start = convertPart(decoded.clip, 0, cutAt(decoded.clip, 0));
-        if (start.error == ClipError::None) {
-            start.more = true;
-            keep(std::move(start));
-            keepRest(decoded, keep);
+    const qint64 frames = source.frames();
+    const int frameBytes = source.channels() * int(SDL_AUDIO_BITSIZE(source.format())) / 8;
+    const bool cut = first && frames > 2 * (qint64(source.rate()) * PartCutsMs[0] / 1000);
+    qint64 end = partEnd(source.rate(), frames, frameBytes, format.rate, cut, 0);
+    PreparedClip start = preparedFrom(convertPart(source, format, 0, end), format);
+    if (start.error != ClipError::None || end >= frames) {
+        whole(std::move(start));
+        return;
+    }
+    start.more = true;
+    rest.setExpectedBytes((frames - end) * format.rate / source.rate() * format.frameBytes());
+    keep(std::move(start));
+    // The rest, part by part, as the output takes the sound before it.
+    while (end < frames && !allClipsStopped()) {
+        const qint64 at = end;
+        end = partEnd(source.rate(), frames, frameBytes, format.rate, cut, at);
+        PcmResult part = convertPart(source, format, at, end);
+        if (!part.ok()) {
+            rest.finish(part.error, part.message);
             return;
         }
+        if (!rest.put(std::move(part.pcm)))
+            break;
     }
-    whole(convert(decoded.clip, output()));
+    rest.finish();
 }

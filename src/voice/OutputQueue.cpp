@@ -31,12 +31,33 @@ void OutputQueue::clear()
     std::vector<QByteArray> spent;
     spent.reserve(SpentRoom);
     std::deque<QByteArray> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        dropped.swap(m_chunks);
+        spent.swap(m_spent);
+        m_frontUsed = 0;
+        m_queued = 0;
+        m_next = Next::Unknown;
+    }
+    m_taken.notify_all();
+}
+
+bool OutputQueue::waitForRoom(std::int64_t below, std::chrono::milliseconds max)
+{
+    std::unique_lock lock(m_mutex);
+    m_taken.wait_for(lock, max, [this, below] { return m_queued < below || m_closed; });
+    return m_queued < below && !m_closed;
+}
+
+void OutputQueue::wakeRoomWaiters()
+{
+    m_taken.notify_all();
+}
+
+bool OutputQueue::closed() const
+{
     std::lock_guard lock(m_mutex);
-    dropped.swap(m_chunks);
-    spent.swap(m_spent);
-    m_frontUsed = 0;
-    m_queued = 0;
-    m_next = Next::Unknown;
+    return m_closed;
 }
 
 std::int64_t OutputQueue::queuedBytes() const
@@ -61,6 +82,7 @@ void OutputQueue::close()
         m_closed = true;
     }
     m_wake.notify_all();
+    m_taken.notify_all();
 }
 
 void OutputQueue::open()
@@ -120,6 +142,9 @@ void OutputQueue::fill(std::uint8_t *out, int len)
     std::memset(out + done, 0, size_t(len - done));
     m_lastWasSound = done == len;
     m_lastTake = Clock::now();
+    lock.unlock();
+    if (done > 0)
+        m_taken.notify_all();
 }
 
 void OutputQueue::fillCallback(void *self, std::uint8_t *out, int len)

@@ -32,6 +32,12 @@ public:
     // or the output takes its buffers; growing while the output's thread is held (by a server that does not
     // answer, say).
     std::chrono::milliseconds untakenFor() const;
+    // Waits, at most `max`, until less than `below` bytes are queued; false while as much is still queued, or
+    // once the queue is closed.
+    bool waitForRoom(std::int64_t below, std::chrono::milliseconds max);
+    bool closed() const;
+    // Wakes every waitForRoom(), to look again whether it still waits for anything.
+    void wakeRoomWaiters();
     // From now on fill() never waits, and one that waits returns silence: the output is about to close and
     // its thread must be free to end. open() undoes it for the next output.
     void close();
@@ -75,6 +81,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_taken; // the output took sound, or the queue was cleared or closed
     std::deque<QByteArray> m_chunks;
     // Chunks the output has used up, freed by the caller's thread (append(), clear()) rather than by the
     // output's, which must not wait for the memory system.

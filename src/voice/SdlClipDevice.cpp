@@ -1,6 +1,7 @@
 #include "SdlClipDevice.h"
 
 #include "ClipPath.h"
+#include "ClipSource.h"
 #include "PulseServerInfoGuard.h"
 
 #include "SdlLibrary.h"
@@ -249,6 +250,8 @@ SdlClipDevice::SdlClipDevice(std::shared_ptr<Opener> opener, QObject *parent)
 SdlClipDevice::~SdlClipDevice()
 {
     finishPrefetch();
+    if (m_nowWorker.valid())
+        m_nowWorker.wait();
     releaseOutput();
     if (m_opening) {
         // An opening that has not come back: whatever it opens is closed behind it, on the audio thread, which
@@ -442,8 +445,17 @@ void SdlClipDevice::releaseOutput()
     }
 }
 
+void SdlClipDevice::dropFeeds()
+{
+    for (const Ahead &ahead : std::as_const(m_ahead))
+        ahead.rest->drop();
+    if (m_rest != nullptr)
+        m_rest->drop();
+}
+
 void SdlClipDevice::finishPrefetch()
 {
+    dropFeeds();
     if (m_worker.valid())
         m_worker.wait();
     m_worker = {};
@@ -465,15 +477,12 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
     {
         QString path;
         std::promise<Prepared> clip;
-        std::array<std::promise<Prepared>, PartCutsMs.size()> rest;
+        std::shared_ptr<ClipFeed> rest;
     };
     std::vector<Job> jobs;
     for (const QString &path : clipPaths) {
-        Job job{path, {}, {}};
-        Ahead ahead{path, job.clip.get_future().share(), {}};
-        for (std::promise<Prepared> &part : job.rest)
-            ahead.rest.append(part.get_future().share());
-        m_ahead.append(std::move(ahead));
+        Job job{path, {}, std::make_shared<ClipFeed>()};
+        m_ahead.append(Ahead{path, job.clip.get_future().share(), job.rest});
         jobs.push_back(std::move(job));
     }
     // Decoding needs no output; converting waits for the output's format, which this thread finds out while
@@ -481,15 +490,16 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
     m_worker = std::async(std::launch::async, [jobs = std::move(jobs), formatKnown = format->get_future()]() mutable {
         ClipPreparer preparer([&formatKnown] { return formatKnown.get(); });
         for (Job &job : jobs) {
-            size_t kept = 0;
-            // A promise is let go once it is kept, so that a clip's sound belongs to the caller alone once
+            // The promise is let go once it is kept, so that a clip's sound belongs to the caller alone once
             // taken, and is freed as soon as it has played rather than with this worker.
-            preparer.prepare(resolveClipFile(job.path), &job == &jobs.front(), [&](Prepared part) {
-                std::promise<Prepared> &promise = kept == 0 ? job.clip : job.rest[kept - 1];
-                ++kept;
-                promise.set_value(std::move(part));
-                promise = {};
-            });
+            preparer.prepare(
+                resolveClipFile(job.path), &job == &jobs.front(),
+                [&job](Prepared start) {
+                    job.clip.set_value(std::move(start));
+                    job.clip = {};
+                },
+                *job.rest);
+            job.rest.reset();
         }
     });
     // Each announcement tries the output afresh, and waits for it OpenWaitMs from now at most.
@@ -499,14 +509,29 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
 
 SdlClipDevice::Prepared SdlClipDevice::prepareNow(const QString &path)
 {
-    const DecodeResult decoded = decodeClipFile(resolveClipFile(path));
-    if (!decoded.ok())
-        return ClipPreparer::refused(decoded.error, decoded.message);
-    if (decoded.clip.empty())
+    ClipSource source = ClipSource::open(resolveClipFile(path));
+    if (!source.ok())
+        return ClipPreparer::refused(source.error(), source.message());
+    if (source.empty())
         return Prepared{};
     if (!ensureOutput())
         return ClipPreparer::refused(ClipError::SdlRefused, u"no sound output"_s);
-    return ClipPreparer::convert(decoded.clip, m_format);
+    // Its start now, its rest on a worker as it plays, as for a clip announced ahead.
+    if (m_nowWorker.valid())
+        m_nowWorker.wait();
+    auto rest = std::make_shared<ClipFeed>();
+    std::promise<Prepared> start;
+    std::future<Prepared> started = start.get_future();
+    m_nowWorker = std::async(
+        std::launch::async, [source = std::move(source), format = m_format, rest, start = std::move(start)]() mutable {
+            ClipPreparer preparer([format] { return format; });
+            preparer.prepare(
+                source, false, [&start](Prepared clip) { start.set_value(std::move(clip)); }, *rest);
+        });
+    Prepared clip = started.get();
+    if (clip.more)
+        m_rest = rest;
+    return clip;
 }
 
 void SdlClipDevice::openClip()
@@ -514,6 +539,8 @@ void SdlClipDevice::openClip()
     m_idle.stop();
     m_playing = false;
     m_pcm.clear();
+    if (m_rest != nullptr)
+        m_rest->drop();
     m_rest = {};
     m_open = false;
     m_announced = false;
@@ -525,12 +552,16 @@ void SdlClipDevice::openClip()
         ++at;
     if (at < m_ahead.size()) {
         // Clips announced ahead but skipped by the caller are dropped with the ones before.
+        for (qsizetype i = 0; i < at; ++i)
+            m_ahead.at(i).rest->drop();
         clip = m_ahead.at(at).clip.get();
         if (clip.more)
             m_rest = m_ahead.at(at).rest;
         m_ahead.remove(0, at + 1);
         m_announced = true;
         if (!clip.pcm.isEmpty() && !(ensureOutput() && clip.format == m_format)) {
+            if (m_rest != nullptr)
+                m_rest->drop();
             m_rest = {};
             clip = prepareNow(path); // the output went away or came back in another format meanwhile
         }
@@ -559,20 +590,16 @@ void SdlClipDevice::play()
     // the server has sound, and pads the announcement's end at once. That end is told only once the whole clip
     // is queued, so that the tail of the clip before it is never padded early.
     const OutputQueue::Next after = nextAfterClip();
-    if (!m_rest.isEmpty() || after == OutputQueue::Next::More)
+    if (m_rest != nullptr || after == OutputQueue::Next::More)
         m_queue->expect(OutputQueue::Next::More);
     m_queue->append(std::move(m_pcm));
-    // The start plays already; each further part is converted by the time the one before it is done.
-    for (const std::shared_future<Prepared> &part : std::exchange(m_rest, {})) {
-        Prepared rest = part.get();
-        if (rest.error != ClipError::None)
-            qCDebug(lcVoice).noquote() << "the rest of" << fileName() << "cannot play -"
-                                       << clipErrorName(rest.error) + u": "_s + rest.message;
-        bytes += rest.pcm.size();
-        m_queue->append(std::move(rest.pcm));
-    }
-    if (after != OutputQueue::Next::More)
+    if (m_rest != nullptr) {
+        // The start plays already; the rest follows as the output takes it, converted a little ahead.
+        m_rest->attach(m_queue, after, qint64(m_format.rate) * m_format.frameBytes());
+        bytes += m_rest->pendingBytes();
+    } else if (after != OutputQueue::Next::More) {
         m_queue->expect(after);
+    }
     m_playLengthMs = bytesToMs(ahead + bytes);
     m_playing = true;
     if (!m_raised)
@@ -596,14 +623,23 @@ void SdlClipDevice::command(Command c)
         break;
     case Command::Stop:
         // Only the clip that still plays is cut; the tail of one that reads as ended plays out.
-        if (Mode() == ModePlaying)
+        if (Mode() == ModePlaying) {
+            if (m_rest != nullptr)
+                m_rest->drop();
             m_queue->clear();
+        }
         m_playing = false;
         break;
     case Command::Close:
         m_playing = false;
         m_open = false;
         m_pcm.clear();
+        if (m_rest != nullptr) {
+            if (m_rest->error() != ClipError::None)
+                qCDebug(lcVoice).noquote() << "the rest of" << fileName() << "cannot play -"
+                                           << clipErrorName(m_rest->error()) + u": "_s + m_rest->message();
+            m_rest->drop();
+        }
         m_rest = {};
         if (m_output != 0)
             m_idle.start();
@@ -613,7 +649,7 @@ void SdlClipDevice::command(Command c)
 
 int SdlClipDevice::Mode() const
 {
-    if (m_playing && queuedBytes() > tailBytes())
+    if (m_playing && clipBytesLeft() > tailBytes())
         return ModePlaying;
     return m_open ? ModeStopped : ModeNotReady;
 }
@@ -633,7 +669,7 @@ qint64 SdlClipDevice::clipLengthMs() const
 
 qint64 SdlClipDevice::remainingMs() const
 {
-    return Mode() == ModePlaying ? bytesToMs(qMax<qint64>(0, queuedBytes() - tailBytes())) : 0;
+    return Mode() == ModePlaying ? bytesToMs(qMax<qint64>(0, clipBytesLeft() - tailBytes())) : 0;
 }
 
 OutputQueue::Next SdlClipDevice::nextAfterClip() const
@@ -648,10 +684,24 @@ bool SdlClipDevice::outputStalled() const
     return m_output != 0 && m_queue->untakenFor().count() >= m_stalledMs;
 }
 
+bool SdlClipDevice::outputLive() const
+{
+    return m_output != 0 && !outputStalled() && sdl()->GetAudioDeviceStatus(m_output) == SDL_AUDIO_PLAYING;
+}
+
 qint64 SdlClipDevice::queuedBytes() const
 {
     // A device that stopped (unplugged, server gone) or stalled will play nothing more of its queue.
-    if (m_output == 0 || outputStalled() || sdl()->GetAudioDeviceStatus(m_output) != SDL_AUDIO_PLAYING)
+    return outputLive() ? m_queue->queuedBytes() : 0;
+}
+
+qint64 SdlClipDevice::clipBytesLeft() const
+{
+    if (!outputLive())
         return 0;
-    return m_queue->queuedBytes();
+    // The rest still to be converted counts at least as a buffer's worth until the last part is in, so that
+    // the clip never reads as ended before.
+    const qint64 rest =
+        m_rest != nullptr && !m_rest->done() ? qMax<qint64>(m_rest->pendingBytes(), tailBytes() + 1) : 0;
+    return m_queue->queuedBytes() + rest;
 }

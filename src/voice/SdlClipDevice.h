@@ -165,7 +165,7 @@ private:
     {
         QString path;
         std::shared_future<Prepared> clip;
-        QList<std::shared_future<Prepared>> rest;
+        std::shared_ptr<ClipFeed> rest;
     };
 
     struct Opening
@@ -190,6 +190,8 @@ private:
     void checkLateOpening();
     bool ensureOutput();
     void finishPrefetch();
+    // Nothing more of the clips prepared ahead, nor of the open one, is wanted: their workers are let go.
+    void dropFeeds();
     Prepared prepareNow(const QString &path);
     void openClip();
     void play();
@@ -197,6 +199,10 @@ private:
     qint64 queuedBytes() const;
     // The open output has taken nothing of its queue for StalledOutputMs.
     bool outputStalled() const;
+    // The output plays: open, not stopped and not stalled.
+    bool outputLive() const;
+    // What is still to come of the open clip: queued, or still to be converted.
+    qint64 clipBytesLeft() const;
     // What follows the open clip: the announcement's next clip, its end, or, for a clip nobody announced,
     // maybe more.
     OutputQueue::Next nextAfterClip() const;
@@ -230,7 +236,8 @@ private:
     std::shared_ptr<OutputQueue> m_queue; // the open output's
     bool m_open = false;
     QByteArray m_pcm;
-    QList<std::shared_future<Prepared>> m_rest; // the rest of the open clip, when m_pcm is only its start
+    std::shared_ptr<ClipFeed> m_rest; // the rest of the open clip, when m_pcm is only its start
+    std::future<void> m_nowWorker;    // converts the rest of a clip nobody announced
     bool m_playing = false;
     qint64 m_playLengthMs = 0;
     QTimer m_idle;

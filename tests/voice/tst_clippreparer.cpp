@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(ClipError)
@@ -13,7 +15,7 @@ namespace {
 
 constexpr ClipOutputFormat Output{48000, 2, 2};
 
-// What a preparation kept, in order: the clip (or its start), then PartCutsMs.size() more.
+// What a preparation kept, in order: the clip (or its start), then each part of its rest.
 struct Kept
 {
     QList<PreparedClip> parts;
@@ -23,11 +25,34 @@ struct Kept
 Kept prepare(const QString &path, bool first, const ClipOutputFormat &format = Output)
 {
     Kept kept;
-    ClipPreparer preparer([&] {
-        ++kept.formatAsked;
-        return format;
+    PreparedClip start;
+    ClipFeed rest;
+    // Room for one part at a time: each part is taken whole before the next comes in.
+    auto queue = std::make_shared<OutputQueue>();
+    rest.attach(queue, OutputQueue::Next::Nothing, 1);
+    std::thread worker([&] {
+        ClipPreparer preparer([&] {
+            ++kept.formatAsked;
+            return format;
+        });
+        preparer.prepare(
+            path, first, [&](PreparedClip clip) { start = std::move(clip); }, rest);
     });
-    preparer.prepare(path, first, [&](PreparedClip part) { kept.parts.append(std::move(part)); });
+    QList<PreparedClip> parts;
+    while (!rest.done() || queue->queuedBytes() > 0) {
+        const qint64 n = queue->queuedBytes();
+        if (n == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        PreparedClip part;
+        part.pcm.resize(qsizetype(n));
+        queue->fill(reinterpret_cast<std::uint8_t *>(part.pcm.data()), int(n));
+        part.format = format;
+        parts.append(std::move(part));
+    }
+    worker.join();
+    kept.parts = QList<PreparedClip>{std::move(start)} + parts;
     return kept;
 }
 
@@ -59,25 +84,25 @@ private:
 void TestClipPreparer::cutsClips_data()
 {
     // Parts at the output's 48 kHz: the first clip of an announcement, when longer than twice the first cut,
-    // is kept as its first 100 ms, then 200, 400 and 800 ms more, then the rest; any other clip whole.
+    // is kept as its first 100 ms, then 200, 400 and 800 ms more, then the rest in parts of PartMs; any other
+    // clip in parts of PartMs from its start.
     QTest::addColumn<Tone>("tone");
     QTest::addColumn<bool>("first");
     QTest::addColumn<QList<qint64>>("frames");
     const auto ms = [](int n) { return qint64(48 * n); };
-    QTest::newRow("short first clip, whole")
-        << Tone{440, 150, 48000, 1, Enc::S16} << true << QList<qint64>{ms(150), 0, 0, 0, 0};
+    QTest::newRow("short first clip, whole") << Tone{440, 150, 48000, 1, Enc::S16} << true << QList<qint64>{ms(150)};
     QTest::newRow("first clip of twice the first cut, whole")
-        << Tone{440, 2 * ClipPreparer::PartCutsMs[0], 48000, 1, Enc::S16} << true << QList<qint64>{ms(200), 0, 0, 0, 0};
+        << Tone{440, 2 * ClipPreparer::PartCutsMs[0], 48000, 1, Enc::S16} << true << QList<qint64>{ms(200)};
     QTest::newRow("long first clip, cut from its head")
         << Tone{440, 2000, 48000, 2, Enc::S16} << true << QList<qint64>{ms(100), ms(200), ms(400), ms(800), ms(500)};
-    QTest::newRow("first clip shorter than the head")
-        << Tone{440, ClipPreparer::HeadMs - 20, 48000, 1, Enc::S16} << true << QList<qint64>{ms(100), ms(180), 0, 0, 0};
+    QTest::newRow("first clip shorter than its second cut")
+        << Tone{440, ClipPreparer::PartCutsMs[1] - 20, 48000, 1, Enc::S16} << true << QList<qint64>{ms(100), ms(180)};
     QTest::newRow("long first clip in mu-law, decoded whole first")
-        << Tone{440, 1000, 48000, 1, Enc::MuLaw} << true << QList<qint64>{ms(100), ms(200), ms(400), ms(300), 0};
+        << Tone{440, 1000, 48000, 1, Enc::MuLaw} << true << QList<qint64>{ms(100), ms(200), ms(400), ms(300)};
     QTest::newRow("long first clip in floating point")
-        << Tone{440, 1000, 48000, 1, Enc::F32} << true << QList<qint64>{ms(100), ms(200), ms(400), ms(300), 0};
-    QTest::newRow("long clip after the first, whole")
-        << Tone{440, 2000, 48000, 1, Enc::S16} << false << QList<qint64>{ms(2000), 0, 0, 0, 0};
+        << Tone{440, 1000, 48000, 1, Enc::F32} << true << QList<qint64>{ms(100), ms(200), ms(400), ms(300)};
+    QTest::newRow("long clip after the first, in parts")
+        << Tone{440, 1800, 48000, 1, Enc::S16} << false << QList<qint64>{ms(500), ms(500), ms(500), ms(300)};
 }
 
 void TestClipPreparer::cutsClips()
@@ -89,7 +114,7 @@ void TestClipPreparer::cutsClips()
     writeFile(path, toneWav(tone));
     const Kept kept = prepare(path, first);
     QCOMPARE(partFrames(kept), frames);
-    QCOMPARE(kept.parts.front().more, frames[1] > 0);
+    QCOMPARE(kept.parts.front().more, frames.size() > 1);
     QByteArray joined;
     for (const PreparedClip &p : kept.parts) {
         QCOMPARE(p.error, ClipError::None);
@@ -125,7 +150,7 @@ void TestClipPreparer::refusedClipsKeepEveryPart()
         writeFile(path, bytes);
     for (bool first : {true, false}) {
         const Kept kept = prepare(path, first, ClipOutputFormat{outputRate, 2, 2});
-        QCOMPARE(kept.parts.size(), qsizetype(1 + ClipPreparer::PartCutsMs.size()));
+        QCOMPARE(kept.parts.size(), qsizetype(1));
         QCOMPARE(kept.parts.front().error, error);
         QVERIFY(!kept.parts.front().more);
         for (const PreparedClip &p : kept.parts)
@@ -147,12 +172,18 @@ void TestClipPreparer::asksForTheFormatOnce()
     int parts = 0;
     const auto keep = [&](PreparedClip) { ++parts; };
     // A clip that cannot be read needs no format.
-    preparer.prepare(m_dir.filePath(u"none.wav"_s), true, keep);
+    ClipFeed none;
+    preparer.prepare(m_dir.filePath(u"none.wav"_s), true, keep, none);
     QCOMPARE(asked, 0);
-    preparer.prepare(a, true, keep);
-    preparer.prepare(b, false, keep);
+    // Nobody plays the clips: their rest is not wanted.
+    for (const auto &[path, first] : {std::pair{a, true}, std::pair{b, false}}) {
+        ClipFeed rest;
+        rest.drop();
+        preparer.prepare(path, first, keep, rest);
+        QVERIFY(rest.done());
+    }
     QCOMPARE(asked, 1);
-    QCOMPARE(parts, 3 * int(1 + ClipPreparer::PartCutsMs.size()));
+    QCOMPARE(parts, 3);
 }
 
 QTEST_GUILESS_MAIN(TestClipPreparer)
