@@ -1,8 +1,9 @@
 #pragma once
 
-// bench_audio's other modes than the table of figures: the stress run, the freezes, the faults.
+// bench_audio's other modes than the table of figures: the stress run, the freezes, the faults, the big clips.
 #include "Clips.h"
 #include "Options.h"
+#include "Recorder.h"
 #include "SoundServer.h"
 
 #include <QString>
@@ -18,5 +19,8 @@ int runStress(const Options &o, const std::vector<ClipSet> &folders, const QStri
 int runFreeze(const Options &o, const ClipSet &set, SoundServer &pulse);
 // The server hangs or ends and comes back, before a press or during an announcement.
 int runFaults(const Options &o, const ClipSet &set, SoundServer &server);
+// Resident memory (idle, while speaking, peak) and the first sound with 30 s clips of 96 kHz 24-bit stereo,
+// beside the speech clips' folder and paplay of the same clip.
+int runBigClips(const Options &o, const Recorder &rec, const ClipSet &speech, const QString &tmp);
 
 } // namespace nirpbench

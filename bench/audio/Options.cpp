@@ -45,6 +45,8 @@ std::optional<Options> parseOptions(const QStringList &arguments)
     const QCommandLineOption freeze = valued(u"freeze"_s, u"N"_s, u"N freezes of the server after a sink change"_s);
     const QCommandLineOption open = flag(u"open"_s, u"--freeze with the clock's output open"_s);
     const QCommandLineOption faults = flag(u"faults"_s, u"the server hangs, or ends and comes back"_s);
+    const QCommandLineOption bigClips =
+        flag(u"big-clips"_s, u"resident memory and the first sound with 30 s clips of 96 kHz 24-bit stereo"_s);
     const QCommandLineOption hold = valued(u"hold"_s, u"S"_s, u"seconds a hung server stays stopped (12)"_s);
     const QCommandLineOption server = valued(u"server"_s, u"pulseaudio|pipewire|both"_s, u"the sound server"_s);
     const QCommandLineOption driver =
@@ -78,6 +80,7 @@ std::optional<Options> parseOptions(const QStringList &arguments)
     o.stallEveryMs = std::max(o.stallEveryMs, 2 * o.stallMs);
     o.gdb = !parser.isSet(noGdb);
     o.faults = parser.isSet(faults);
+    o.bigClips = parser.isSet(bigClips);
     o.holdS = std::max(1, number(hold, o.holdS));
     bool usage = !parser.positionalArguments().isEmpty();
     if (parser.isSet(set)) {

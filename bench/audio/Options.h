@@ -31,6 +31,7 @@ struct Options
     QStringList servers{u"pulseaudio"_s};
     QString driver = u"pulseaudio"_s;
     bool faults = false;
+    bool bigClips = false;
     int holdS = 12;
 };
 

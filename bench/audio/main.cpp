@@ -36,6 +36,10 @@
 //                                              (SIGSTOP, for S seconds, 12 by default) or ends and is started
 //                                              again, before a press or during an announcement; prints how long
 //                                              the press held the window and whether the next presses spoke
+//   bench_audio --big-clips [--presses N]
+//                               resident memory of the clock idle, while it speaks and at its peak, and press to
+//                                              first sound, with 30 s clips of 96 kHz 24-bit stereo beside the
+//                                              speech clips; paplay's first sound of the same clip
 //   each with [--server pulseaudio|pipewire|both] [--driver pulseaudio|pipewire|default]: the sound server the bench
 //                                              starts (PipeWire: pipewire, wireplumber and pipewire-pulse, with
 //                                              a private dbus-daemon) and the clock's SDL_AUDIODRIVER
@@ -111,6 +115,11 @@ int runOnServer(const Options &o, const std::vector<ClipSet> &sets, SoundServer 
         return 1;
     }
     sleepMs(500);
+    if (o.bigClips) {
+        const int status = runBigClips(o, rec, sets.front(), tmp);
+        rec.stop();
+        return status;
+    }
 
     for (int loaded = o.unloaded ? 0 : 1; loaded <= (o.load ? 1 : 0); ++loaded) {
         Stress stress;

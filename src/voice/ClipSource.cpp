@@ -174,6 +174,7 @@ ClipSource::Window ClipSource::window(qint64 from, qint64 to)
         return w;
     }
     m_window = std::move(decoded.clip);
+    m_mostWindow = qMax(m_mostWindow, to - from);
     w.window = ClipWindow{&m_window, from, m_frames};
     return w;
 }

@@ -48,6 +48,8 @@ public:
         bool ok() const { return error == ClipError::None; }
     };
     Window window(qint64 from, qint64 to);
+    // The most frames decoded at once so far: the clip's frames when it is decoded whole.
+    qint64 mostWindowFrames() const { return m_streamed ? m_mostWindow : m_frames; }
 
 private:
     void setUp(qint64 size);
@@ -73,4 +75,5 @@ private:
     qsizetype m_headerBytes = 0;
     QByteArray m_clip;
     DecodedClip m_window;
+    qint64 m_mostWindow = 0;
 };

@@ -1,7 +1,10 @@
 // libFuzzer entry for the clip decoder's bytes entries. Any bytes must decode or be refused without a crash, a
 // hang or a sanitizer report; a clip that decodes must be self-consistent and convert to the output formats
-// the player uses. A head decoded alone must be the start of the whole clip, which must decode too.
+// the player uses. A head decoded alone must be the start of the whole clip, which must decode too; a clip
+// checked from its headers and decoded window by window must be accepted or refused as the whole decoding
+// is, and its windows must be that decoding's frames.
 #include "ClipDecoder.h"
+#include "ClipSource.h"
 
 #include <QByteArray>
 
@@ -36,6 +39,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // Not cut, or refused by SDL: the clip is decoded whole then. Any other refusal is one of the checks,
         // which the whole clip passed.
         fail("a head refused by a check the whole clip passes", data, size);
+    }
+    ClipSource source = ClipSource::fromBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    if (source.error() != r.error)
+        fail("a clip checked window by window judged otherwise than decoded whole", data, size);
+    if (r.ok()) {
+        if (source.frames() != r.clip.frames() || source.format() != r.clip.format ||
+            source.channels() != r.clip.channels || source.rate() != r.clip.rate)
+            fail("a clip checked window by window that decodes to another shape", data, size);
+        const qint64 n = r.clip.frames();
+        const qint64 frameBytes = r.clip.frameBytes();
+        for (const auto &[from, to] : {std::pair{qint64(0), n}, std::pair{n / 3, 2 * n / 3}, std::pair{n - 1, n}}) {
+            if (from < 0 || from >= to)
+                continue;
+            const ClipSource::Window w = source.window(from, to);
+            if (!w.ok() || w.window.first > from || w.window.first + w.window.clip->frames() < to ||
+                std::memcmp(w.window.clip->samples.get() + (from - w.window.first) * frameBytes,
+                            r.clip.samples.get() + from * frameBytes, size_t((to - from) * frameBytes)) != 0)
+                fail("a window that is not the whole clip's frames", data, size);
+        }
     }
     if (!r.ok()) {
         if (r.message.isEmpty())
