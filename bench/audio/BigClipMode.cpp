@@ -34,13 +34,15 @@ double statusMiB(qint64 pid, const QByteArray &field)
 
 struct MemoryFigures
 {
+    // Idle before the first press; the median of the samples while it speaks; the most of them, or VmHWM when
+    // more (the kernel updates it only now and then).
     double idleMiB = std::nan(""), speakingMiB = std::nan(""), peakMiB = std::nan("");
     std::vector<double> firstMs;
     QString failure;
 };
 
-// A clock speaking from the folder: its resident memory before, the most of it sampled every 10 ms while it
-// speaks, its peak (VmHWM), and each press's first sound.
+// A clock speaking from the folder: its resident memory before, sampled every 10 ms while it speaks, and each
+// press's first sound.
 MemoryFigures measureClockMemory(const Options &o, const Recorder &rec, const ClipSet &set)
 {
     MemoryFigures fig;
@@ -53,14 +55,11 @@ MemoryFigures measureClockMemory(const Options &o, const Recorder &rec, const Cl
     sleepMs(3000);
     fig.idleMiB = statusMiB(pid, "VmRSS");
     std::atomic<bool> speaking = false, done = false;
-    std::atomic<double> most = 0;
+    std::vector<double> samples;
     std::thread sampler([&] {
         while (!done) {
-            if (speaking) {
-                const double v = statusMiB(pid, "VmRSS");
-                if (v > most)
-                    most = v;
-            }
+            if (speaking)
+                samples.push_back(statusMiB(pid, "VmRSS"));
             sleepMs(10);
         }
     });
@@ -77,8 +76,8 @@ MemoryFigures measureClockMemory(const Options &o, const Recorder &rec, const Cl
     }
     done = true;
     sampler.join();
-    fig.speakingMiB = most;
-    fig.peakMiB = statusMiB(pid, "VmHWM");
+    fig.speakingMiB = median(samples);
+    fig.peakMiB = std::max(maxOf(samples), statusMiB(pid, "VmHWM"));
     clock.stop();
     return fig;
 }
@@ -114,6 +113,7 @@ int runBigClips(const Options &o, const Recorder &rec, const ClipSet &speech, co
                 double(QFile(big->clip).size()) / 1e6);
     std::printf("%-8s %8s %16s %12s %22s %22s\n", "folder", "idle", "while speaking", "peak", "first sound",
                 "paplay first sound");
+    std::printf("(while speaking: the median of samples every 10 ms during the announcements)\n");
     int status = 0;
     for (const ClipSet *set : {&speech, &*big}) {
         const MemoryFigures m = measureClockMemory(o, rec, *set);
