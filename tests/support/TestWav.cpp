@@ -118,3 +118,16 @@ QList<std::pair<QString, QByteArray>> clipSeeds()
         {QStringLiteral("unknown-encoding"), patched16(good, 20, 0x55)},
     };
 }
+
+int maxSampleDifference(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype n = std::min(a.size(), b.size()) / 2;
+    int worst = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        qint16 x, y;
+        std::memcpy(&x, a.constData() + 2 * i, 2);
+        std::memcpy(&y, b.constData() + 2 * i, 2);
+        worst = std::max(worst, std::abs(int(x) - int(y)));
+    }
+    return worst;
+}

@@ -67,6 +67,9 @@ inline QByteArray patched16(QByteArray bytes, int at, quint16 value)
     return bytes;
 }
 
+// The largest difference between two runs of signed 16-bit samples, sample by sample over the shorter one.
+int maxSampleDifference(const QByteArray &a, const QByteArray &b);
+
 // A well-formed clip whose data chunk is empty.
 inline QByteArray emptyDataWav()
 {

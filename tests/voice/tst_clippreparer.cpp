@@ -265,11 +265,7 @@ void TestClipPreparer::windowsJoinToTheWhole()
     QVERIFY(joined == parts);
     const PcmResult once = convertClip(clip, Output.rate, Output.channels);
     QCOMPARE(joined.size(), once.pcm.size());
-    const auto *a = reinterpret_cast<const qint16 *>(once.pcm.constData());
-    const auto *b = reinterpret_cast<const qint16 *>(joined.constData());
-    int worst = 0;
-    for (qsizetype i = 0; i < joined.size() / 2; ++i)
-        worst = qMax(worst, std::abs(int(a[i]) - int(b[i])));
+    const int worst = maxSampleDifference(once.pcm, joined);
     QVERIFY2(worst <= 2, qPrintable(u"samples differ by up to %1"_s.arg(worst)));
 }
 
