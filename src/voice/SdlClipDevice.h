@@ -47,13 +47,15 @@ Q_DECLARE_LOGGING_CATEGORY(lcVoice)
 // While it is open with nothing to play, SDL's audio thread waits in the output queue (OutputQueue.h): it wakes nobody,
 // and the next clip starts as soon as it is queued, not behind silence queued ahead of it.
 //
-// Every clip is decoded by the clip decoder (ClipDecoder.h), converted to the output's format and appended to
+// Every clip is checked by the clip decoder (ClipDecoder.h), converted to the output's format and appended to
 // the output queue, so consecutive clips join without a gap and can never overlap. prefetch() starts opening the
-// output and decodes and converts the announcement's clips ahead, on worker threads, while the caller goes
-// on; OPEN then takes the prepared clip (waiting for it if need be) or, for a clip nobody announced, prepares
-// it there and then. A clip reads as playing (526) until no more than TailFrames of it are left in the queue:
-// the tail still plays, and the next clip, queued behind it meanwhile, follows without the silence SDL would
-// otherwise pad the last, partial buffer with.
+// output and checks the announcement's clips and converts the start of each ahead, on a worker thread, while the
+// caller goes on; OPEN then takes the prepared start (waiting for it if need be) or, for a clip nobody
+// announced, prepares it there and then. The rest of a clip is decoded and converted on that worker as it plays,
+// a little ahead of the output (ClipPreparer.h, ClipFeed.h), so that a long clip holds no more memory than a
+// short one. A clip reads as playing (526) until all of it is queued and no more than TailFrames of it are left
+// in the queue: the tail still plays, and the next clip, queued behind it meanwhile, follows without the silence
+// SDL would otherwise pad the last, partial buffer with.
 //
 // States: closed (524) -OPEN-> open (525; stays 524 when the file or the output failed) -PLAY-> playing (526)
 // -queue drained or STOP-> open (525) -CLOSE-> closed (524). A clip with an empty data chunk opens and plays
