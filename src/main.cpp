@@ -1,6 +1,7 @@
 #include "AppIdentity.h"
 #include "Clock.h"
 #include "ClockStyle.h"
+#include "DesktopPresence.h"
 #include "EndSignals.h"
 #include "FileDialog.h"
 #include "FolderLock.h"
@@ -43,6 +44,7 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &frmNirp::programEnded, &app, &QApplication::quit, Qt::QueuedConnection);
     running = &window;
     window.Form_Load();
+    DesktopPresence desktop(window, QDBusConnection::sessionBus());
     setIconAfterFirstFrame(&window);
     window.show();
     return app.exec();
