@@ -1,4 +1,5 @@
 #include "AppIdentity.h"
+#include "Autostart.h"
 #include "Clock.h"
 #include "ClockStyle.h"
 #include "DesktopPresence.h"
@@ -18,6 +19,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (const int status = autostartOption(argc, argv); status >= 0)
+        return status;
     keepFromStartingSessionBus();
     QApplication app(argc, argv);
     setUpAppIdentity();
