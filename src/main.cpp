@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLockFile>
+#include <QSystemTrayIcon>
 
 #include <cstdlib>
 
@@ -47,7 +48,7 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &frmNirp::programEnded, &app, &QApplication::quit, Qt::QueuedConnection);
     running = &window;
     window.Form_Load();
-    DesktopPresence desktop(window, QDBusConnection::sessionBus());
+    DesktopPresence desktop(window, clock, QDBusConnection::sessionBus(), QSystemTrayIcon::isSystemTrayAvailable());
     setIconAfterFirstFrame(&window);
     window.show();
     return app.exec();

@@ -170,6 +170,20 @@ QString setAutostart(bool on, const QByteArray &path, const QByteArray &program,
     return saved.ok ? QString() : saved.why;
 }
 
+QString setAutostartHere(bool on, bool hidden)
+{
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return u"the clock program cannot be found (%1)"_s.arg(systemWords(errno));
+    char *here = ::getcwd(nullptr, 0);
+    if (here == nullptr)
+        return u"the working folder cannot be found (%1)"_s.arg(systemWords(errno));
+    const QByteArray folder(here);
+    std::free(here);
+    return setAutostart(on, autostartPath(), QByteArray(self, n), folder, hidden);
+}
+
 int autostartOption(int argc, char **argv)
 {
     if (argc < 2 || std::strcmp(argv[1], "--autostart") != 0)
@@ -179,21 +193,10 @@ int autostartOption(int argc, char **argv)
         std::fputs("usage: nirp --autostart on|off\n", stderr);
         return 2;
     }
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    char *here = ::getcwd(nullptr, 0);
-    if (n <= 0 || here == nullptr) {
-        std::free(here);
-        std::fprintf(stderr, "nirp: cannot tell the clock program or its folder: %s\n", std::strerror(errno));
-        return 1;
-    }
-    const QByteArray folder(here);
-    std::free(here);
-    const QByteArray path = autostartPath();
-    const QString why = setAutostart(on, path, QByteArray(self, n), folder);
+    const QString why = setAutostartHere(on);
     if (!why.isEmpty()) {
         std::fprintf(stderr, "nirp: cannot %s starting at login (%s): %s\n", on ? "switch on" : "switch off",
-                     path.constData(), why.toLocal8Bit().constData());
+                     autostartPath().constData(), why.toLocal8Bit().constData());
         return 1;
     }
     return 0;

@@ -28,6 +28,9 @@ bool autostartOn(const QByteArray &path);
 QString setAutostart(bool on, const QByteArray &path, const QByteArray &program, const QByteArray &folder,
                      bool hidden = false);
 
+// Writes or removes the entry for this program in the current folder, at autostartPath(); as setAutostart.
+QString setAutostartHere(bool on, bool hidden = false);
+
 // `nirp --autostart on|off`: with those arguments, sets the entry for this program in the current folder and
 // gives the exit status; otherwise -1 and nothing is done.
 int autostartOption(int argc, char **argv);

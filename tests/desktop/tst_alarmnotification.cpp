@@ -186,7 +186,7 @@ void TestAlarmNotification::ringingWindow()
     NirpFixture f;
     frmNirp &w = f.startWith(languageSettings({{u"Engl"_s, u"En"_s, u"English"_s}}, u"English"_s));
     w.state().AlarmTime = u"07:30"_s;
-    DesktopPresence desktop(w, bus.bus());
+    DesktopPresence desktop(w, f.clock, bus.bus(), false);
 
     w.cmdAlarmTest_Click();
     QVERIFY(w.tmrAlarmInt->isActive());
