@@ -50,6 +50,8 @@ int main(int argc, char *argv[])
     window.Form_Load();
     DesktopPresence desktop(window, clock, QDBusConnection::sessionBus(), QSystemTrayIcon::isSystemTrayAvailable());
     setIconAfterFirstFrame(&window);
-    window.show();
+    // Started hidden, it is the status icon alone; with no icon to show, the window as ever.
+    if (!startsHidden(argc, argv) || !desktop.statusIcon())
+        window.show();
     return app.exec();
 }

@@ -116,7 +116,7 @@ QByteArray autostartEntry(const QByteArray &program, const QByteArray &folder, b
     }
     QByteArray exec = execArgument(program);
     if (hidden)
-        exec += " --hidden";
+        exec += QByteArray(" ") + StartHiddenArgument;
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Nirp\n"
@@ -182,6 +182,11 @@ QString setAutostartHere(bool on, bool hidden)
     const QByteArray folder(here);
     std::free(here);
     return setAutostart(on, autostartPath(), QByteArray(self, n), folder, hidden);
+}
+
+bool startsHidden(int argc, char **argv)
+{
+    return argc == 2 && std::strcmp(argv[1], StartHiddenArgument) == 0;
 }
 
 int autostartOption(int argc, char **argv)

@@ -31,6 +31,11 @@ QString setAutostart(bool on, const QByteArray &path, const QByteArray &program,
 // Writes or removes the entry for this program in the current folder, at autostartPath(); as setAutostart.
 QString setAutostartHere(bool on, bool hidden = false);
 
+// The argument the entry adds for a start hidden to the status icon.
+inline constexpr char StartHiddenArgument[] = "--hidden";
+// Whether the program was started with it.
+bool startsHidden(int argc, char **argv);
+
 // `nirp --autostart on|off`: with those arguments, sets the entry for this program in the current folder and
 // gives the exit status; otherwise -1 and nothing is done.
 int autostartOption(int argc, char **argv);

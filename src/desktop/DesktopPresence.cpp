@@ -129,7 +129,8 @@ void DesktopPresence::showWindow()
 
 void DesktopPresence::startAtLoginToggled(bool on)
 {
-    const QString why = setAutostartHere(on);
+    // Started at login by the icon's menu, the clock starts as the icon, out of the way.
+    const QString why = setAutostartHere(on, true);
     if (why.isEmpty())
         return;
     mnuStartAtLogin->setChecked(autostartOn(autostartPath()));

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void path();
     void entry_data();
     void entry();
+    void hiddenEntry();
     void refusedPaths_data();
     void refusedPaths();
     void onOffOnAgain_data();
@@ -108,6 +109,21 @@ void TestAutostart::entry_data()
                            << expectedEntry("\"/opt/n\xc3\xafrp/nirp\"", "/home/j\xc3\xb6rg");
     QTest::newRow("a folder that starts with a blank")
         << QByteArray("/usr/bin/nirp") << QByteArray(" x") << expectedEntry("\"/usr/bin/nirp\"", "\\sx");
+}
+
+void TestAutostart::hiddenEntry()
+{
+    QString why;
+    QCOMPARE(autostartEntry("/opt/my apps/nirp", "/home/u", true, why),
+             expectedEntry("\"/opt/my apps/nirp\" --hidden", "/home/u"));
+    char program[] = "nirp";
+    char hidden[] = "--hidden";
+    char other[] = "--say";
+    char *withHidden[] = {program, hidden};
+    char *withOther[] = {program, other};
+    QVERIFY(startsHidden(2, withHidden));
+    QVERIFY(!startsHidden(2, withOther));
+    QVERIFY(!startsHidden(1, withHidden));
 }
 
 void TestAutostart::entry()

@@ -189,10 +189,12 @@ void TestStatusIcon::startAtLogin()
     desktop.mnuStartAtLogin->trigger();
     QVERIFY(desktop.mnuStartAtLogin->isChecked());
     QVERIFY(autostartOn(path));
-    // It starts this program in the folder it runs in.
+    // It starts this program in the folder it runs in, hidden to its icon.
     QFile entry(QFile::decodeName(path));
     QVERIFY(entry.open(QIODevice::ReadOnly));
-    QVERIFY(entry.readAll().contains("\nPath=" + QFile::encodeName(QDir::currentPath()) + '\n'));
+    const QByteArray text = entry.readAll();
+    QVERIFY(text.contains("\nPath=" + QFile::encodeName(QDir::currentPath()) + '\n'));
+    QVERIFY(text.contains("\" --hidden\n"));
     desktop.mnuStartAtLogin->trigger();
     QVERIFY(!desktop.mnuStartAtLogin->isChecked());
     QVERIFY(!QFile::exists(QFile::decodeName(path)));
