@@ -47,16 +47,23 @@ public:
     }
 
     QDBusConnection &bus() { return *m_bus; }
+    QString address() const { return m_address; }
     bool connected() const { return m_bus->isConnected(); }
 
     // Starts `python3 -m dbusmock --template <name>` on the bus; true once it owns busName.
     bool startMock(const QString &templateName, const QString &busName)
     {
+        return startMock(QStringList{QStringLiteral("--template"), templateName}, busName);
+    }
+
+    // Starts `python3 -m dbusmock <arguments>`; true once it owns busName.
+    bool startMock(const QStringList &arguments, const QString &busName)
+    {
         // Debian's python3, whose dbusmock is Debian's package, whatever python3 comes first on PATH.
         QString python = QStringLiteral("/usr/bin/python3");
         if (!QFile::exists(python))
             python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        start(python, {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"), templateName});
+        start(python, QStringList{QStringLiteral("-m"), QStringLiteral("dbusmock")} + arguments);
         for (int i = 0; i < 400; ++i) {
             if (m_bus->interface()->isServiceRegistered(busName))
                 return true;
