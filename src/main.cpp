@@ -8,6 +8,7 @@
 #include "FolderLock.h"
 #include "MessageBoxes.h"
 #include "RandomSource.h"
+#include "RunningClock.h"
 #include "SdlClipDevice.h"
 #include "SessionBus.h"
 #include "frmNirp.h"
@@ -22,6 +23,9 @@ int main(int argc, char *argv[])
 {
     if (const int status = autostartOption(argc, argv); status >= 0)
         return status;
+    // A clock runs in this folder already: it comes forward, and this start ends.
+    if (askRunningClock(ClockRequest::Show))
+        return EXIT_SUCCESS;
     keepFromStartingSessionBus();
     QApplication app(argc, argv);
     setUpAppIdentity();
@@ -49,6 +53,10 @@ int main(int argc, char *argv[])
     running = &window;
     window.Form_Load();
     DesktopPresence desktop(window, clock, QDBusConnection::sessionBus(), QSystemTrayIcon::isSystemTrayAvailable());
+    ClockListener listener;
+    QObject::connect(&listener, &ClockListener::showWanted, &desktop, &DesktopPresence::showWindow);
+    QObject::connect(&listener, &ClockListener::sayWanted, &window, &frmNirp::cmdNowTime_Click);
+    listener.listen();
     setIconAfterFirstFrame(&window);
     // Started hidden, it is the status icon alone; with no icon to show, the window as ever.
     if (!startsHidden(argc, argv) || !desktop.statusIcon())

@@ -9,6 +9,7 @@
 #include "FileDialog.h"
 #include "MessageBoxes.h"
 #include "RandomSource.h"
+#include "RunningClock.h"
 #include "SdlClipDevice.h"
 #include "frmNirp.h"
 
@@ -38,6 +39,9 @@ public:
 
 int main(int argc, char *argv[])
 {
+    // The clock running in this folder speaks, with its open output and its language.
+    if (askRunningClock(ClockRequest::Say))
+        return EXIT_SUCCESS;
     // The window stays hidden: the offscreen platform needs no display and no session bus.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -119,8 +119,10 @@ void DesktopPresence::toggleWindow()
         m_window.hide();
 }
 
-void DesktopPresence::showWindow()
+void DesktopPresence::showWindow(const QByteArray &activationToken)
 {
+    if (!activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
     m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
     m_window.show();
     m_window.raise();

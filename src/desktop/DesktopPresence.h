@@ -41,8 +41,9 @@ public:
 
     // Shows the window, or hides it to the icon when it is shown (the icon's click and "Show/Hide clock").
     void toggleWindow();
-    // Shows the window, in front (from the icon, or for a start hidden to the icon with no icon to show).
-    void showWindow();
+    // Shows the window, in front: from the icon, or for a later start in the folder, whose desktop's token
+    // for raising a window (XDG_ACTIVATION_TOKEN) Wayland wants.
+    void showWindow(const QByteArray &activationToken = {});
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
