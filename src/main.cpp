@@ -11,6 +11,7 @@
 #include "RunningClock.h"
 #include "SdlClipDevice.h"
 #include "SessionBus.h"
+#include "WaylandQuiet.h"
 #include "frmNirp.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     if (askRunningClock(ClockRequest::Show))
         return EXIT_SUCCESS;
     keepFromStartingSessionBus();
+    quietWaylandFrames();
     QApplication app(argc, argv);
     setUpAppIdentity();
     installClockStyle();
