@@ -3,6 +3,8 @@
 //
 //   bench_wayland_idle [seconds]        (default 30 per display server; needs weston, qt6-wayland and Xvfb)
 
+#include "Xvfb.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -125,20 +127,18 @@ int main(int argc, char *argv[])
         std::printf("weston is not installed\n");
     }
 
-    const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
-    if (!xvfb.isEmpty()) {
-        QProcess x;
-        endWithParent(x);
-        x.start(xvfb, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"640x480x24"_s, u"-nolisten"_s, u"tcp"_s});
-        QByteArray number;
-        while (!number.contains('\n') && x.waitForReadyRead(20000))
-            number += x.readAllStandardOutput();
+    QProcess x;
+    endWithParent(x);
+    const QString display = startXvfb(x);
+    if (!display.isEmpty()) {
         QProcessEnvironment env = base;
-        env.insert(u"DISPLAY"_s, u':' + QString::fromLatin1(number.trimmed()));
+        env.insert(u"DISPLAY"_s, display);
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
         measure(u"Xvfb"_s, env, seconds);
         x.terminate();
         x.waitForFinished(10000);
+    } else {
+        std::printf("Xvfb is not installed or did not start\n");
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "RunningClock.h"
 #include "TestFiles.h"
 #include "TestWav.h"
+#include "Xvfb.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,12 +111,7 @@ void TestSecondStart::laterStarts()
     clock.setProcessChannelMode(QProcess::ForwardedChannels);
     clock.start(QString::fromUtf8(NIRP_CLOCK_PATH), {});
     QVERIFY(clock.waitForStarted(10000));
-    auto endClock = qScopeGuard([&clock] {
-        if (clock.state() != QProcess::NotRunning) {
-            clock.kill();
-            clock.waitForFinished(5000);
-        }
-    });
+    const auto endClock = killAtScopeEnd(clock);
     const QString socket = dir.filePath(QString::fromLatin1(ClockSocketName));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 30000);
 

@@ -4,6 +4,7 @@
 // xwininfo; skipped without them.
 
 #include "PrivateBus.h"
+#include "Xvfb.h"
 
 #include <QDBusArgument>
 #include <QDBusVariant>
@@ -69,17 +70,11 @@ private:
 
 void TestStatusArea::initTestCase()
 {
-    const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
     m_xwininfo = QStandardPaths::findExecutable(u"xwininfo"_s);
-    if (xvfb.isEmpty() || m_xwininfo.isEmpty())
+    if (QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty() || m_xwininfo.isEmpty())
         QSKIP("needs Xvfb (xvfb) and xwininfo (x11-utils)");
-    m_x.start(xvfb, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"640x480x24"_s, u"-nolisten"_s, u"tcp"_s});
-    QVERIFY(m_x.waitForStarted(10000));
-    QByteArray number;
-    while (!number.contains('\n') && m_x.waitForReadyRead(20000))
-        number += m_x.readAllStandardOutput();
-    QVERIFY2(number.contains('\n'), "Xvfb gave no display number");
-    m_display = u':' + QString::fromLatin1(number.trimmed());
+    m_display = startXvfb(m_x);
+    QVERIFY2(!m_display.isEmpty(), "Xvfb gave no display");
 }
 
 void TestStatusArea::cleanupTestCase()
@@ -171,12 +166,7 @@ void TestStatusArea::iconMenuAndItems()
     clock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     clock.start(QString::fromUtf8(NIRP_CLOCK_PATH), {});
     QVERIFY(clock.waitForStarted(10000));
-    auto endClock = qScopeGuard([&clock] {
-        if (clock.state() != QProcess::NotRunning) {
-            clock.kill();
-            clock.waitForFinished(5000);
-        }
-    });
+    const auto endClock = killAtScopeEnd(clock);
 
     // The icon registers with the watcher.
     QTRY_VERIFY_WITH_TIMEOUT(!bus.calls(Watcher, WatcherPath).isEmpty(), 30000);
