@@ -219,6 +219,22 @@ void TestStreamIdentity::streamProperties()
     if (server == u"pulseaudio"_s) {
         // The volume the server keeps for the stream is the application's own.
         QCOMPARE(props.value(u"module-stream-restore.id"_s), u"sink-input-by-application-id:io.github.nirp.Nirp"_s);
+    } else {
+        // A volume set in the sound settings is kept by WirePlumber under the application's id.
+        QProcess list;
+        list.start(u"pactl"_s, {u"list"_s, u"short"_s, u"sink-inputs"_s});
+        QVERIFY(list.waitForFinished(10000));
+        const QString index = QString::fromUtf8(list.readAllStandardOutput()).section(u'\t', 0, 0).trimmed();
+        QProcess volume;
+        volume.start(u"pactl"_s, {u"set-sink-input-volume"_s, index, u"40%"_s});
+        QVERIFY(volume.waitForFinished(10000) && volume.exitCode() == 0);
+        const QString state = dir.path() + u"/state/wireplumber/restore-stream"_s;
+        const auto kept = [&state] {
+            QFile f(state);
+            return f.open(QIODevice::ReadOnly) &&
+                   f.readAll().contains("\nOutput/Audio:application.id:io.github.nirp.Nirp:channelVolumes=");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(kept(), 20000);
     }
     device.releaseOutput();
     qunsetenv("PULSE_SERVER");
