@@ -4,6 +4,12 @@
 // announcement's clips missing. It also times that announcement's clip lookups alone, one by one and inside one
 // ClipFolderScope, and counts the folder listings.
 //
+// Then the same folder with every clip there but named in another letter case than the grammar's (07H.WAV for
+// 07h.wav), beside the exact names: the press to the first clip's start being queued to the output (the first
+// sound but for the output's own latency), the first press in the folder apart from the ones after it, and the
+// first clip's lookup alone. The folder is left alone for a few seconds before, as a voice folder is (a folder
+// changed less than ClipFolderQuietMs before is listed again at each announcement).
+//
 //   bench_bigfolder [files] [presses]        (defaults 200000 and 5; QT_QPA_PLATFORM=offscreen works)
 
 #include "ClipNames.h"
@@ -29,6 +35,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +61,44 @@ QStringList announcementPaths(const QString &folder, const QTime &time)
     SpeakByType(state, time.hour() < 12 ? u"AM"_s : u"PM"_s, [&](const QString &p) { paths << p; });
     return paths;
 }
+
+// The clip device the window drives, passed through to the real one; it notes when the first "PLAY" after
+// arm() has returned, which is when that clip's start is in the output's queue.
+class StampingDevice final : public ClipDevice
+{
+public:
+    explicit StampingDevice(ClipDevice &inner) : m_inner(inner)
+    {
+        connect(&m_inner, &ClipDevice::Done, this, &ClipDevice::Done);
+    }
+    void arm()
+    {
+        m_played = -1;
+        m_timer.start();
+    }
+    // Milliseconds from arm() to the first "PLAY"'s return, -1 before it.
+    double firstPlayMs() const { return m_played < 0 ? -1 : double(m_played) / 1e6; }
+
+    void setNotify(bool on) override { m_inner.setNotify(on); }
+    void setWait(bool on) override { m_inner.setWait(on); }
+    void setFileName(const QString &path) override { m_inner.setFileName(path); }
+    void setCommand(const QString &command) override
+    {
+        m_inner.setCommand(command);
+        if (command == u"PLAY"_s && m_played < 0 && m_timer.isValid())
+            m_played = m_timer.nsecsElapsed();
+    }
+    int Mode() const override { return m_inner.Mode(); }
+    void prefetch(const QStringList &clipPaths) override { m_inner.prefetch(clipPaths); }
+    void expectSoon() override { m_inner.expectSoon(); }
+    qint64 clipLengthMs() const override { return m_inner.clipLengthMs(); }
+    qint64 remainingMs() const override { return m_inner.remainingMs(); }
+
+private:
+    ClipDevice &m_inner;
+    QElapsedTimer m_timer;
+    qint64 m_played = -1;
+};
 
 } // namespace
 
@@ -100,7 +145,8 @@ int main(int argc, char **argv)
     FixedStartRandom random;
     ScriptedMessageBoxes boxes;
     ScriptedFileDialog files_;
-    SdlClipDevice device;
+    SdlClipDevice sdl;
+    StampingDevice device(sdl);
     frmNirp w(NirpServices{&clock, &random, &boxes, &files_, &device});
     w.Form_Load();
 
@@ -141,5 +187,43 @@ int main(int argc, char **argv)
     lookups("  its clip lookups one by one, no scope", false);
     lookups("  the same lookups inside one ClipFolderScope", true);
     std::printf("(%d files in the folder, %d presses)\n", files, presses);
+
+    // The case-mismatch folder.
+    for (const QString &p : paths) {
+        QFile f(hostPathOf(p));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(clip);
+    }
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(ClipFolderQuietMs + 500)); };
+    // Presses "Time" `count` times; the times from each press to its first clip's start queued.
+    const auto firstSounds = [&](int count) {
+        QList<double> ms;
+        for (int i = 0; i < count; ++i) {
+            device.arm();
+            w.cmdNowTime_Click();
+            ms << device.firstPlayMs();
+        }
+        return ms;
+    };
+    std::printf("\nThe clips all there, named as the grammar says or in another letter case\n");
+    std::printf("%-58s %10s %10s %9s\n", "", "median ms", "max ms", "");
+    const auto rowOf = [](const char *what, const QList<double> &ms) {
+        std::printf("%-58s %10.1f %10.1f\n", what, median(ms), *std::max_element(ms.begin(), ms.end()));
+    };
+    settle();
+    firstSounds(1); // the output opens and SDL is loaded, as for any first press
+    rowOf("press to first clip queued, exact names", firstSounds(presses));
+
+    const QStringList clipNames = QDir(u"English"_s).entryList({u"*.wav"_s}, QDir::Files);
+    for (const QString &name : clipNames)
+        QFile::rename(u"English/"_s + name, u"English/"_s + name.toUpper());
+    settle();
+    rowOf("press to first clip queued, other case, first press", firstSounds(1));
+    rowOf("press to first clip queued, other case, later presses", firstSounds(presses));
+    measure("  the first clip's lookup alone, in a scope of its own", [&] {
+        const ClipFolderScope scope;
+        resolveClipFile(paths.value(0));
+    });
+    std::printf("(%d clips renamed to upper case)\n", int(clipNames.size()));
     return 0;
 }

@@ -19,3 +19,27 @@ bool announcementDue(qint16 intervalMin, const QString &tickText, int currentMin
     return intervalDue(intervalMin, tickText, currentMinute) &&
            hourWindowAllows(hour24, tickText, scheduleCaption, schedStart, schedEnd);
 }
+
+namespace {
+
+int minuteOfDay(const QTime &t)
+{
+    return t.hour() * 60 + t.minute();
+}
+
+} // namespace
+
+void forgetOtherMinute(AnnouncedMinute &record, const QTime &tickTime)
+{
+    if (record.minuteOfDay != minuteOfDay(tickTime))
+        record = {};
+}
+
+bool takeMinute(AnnouncedMinute &record, const QDate &today, const QTime &tickTime)
+{
+    const int minute = minuteOfDay(tickTime);
+    if (record.minuteOfDay == minute && record.date == today)
+        return false;
+    record = {today, minute};
+    return true;
+}

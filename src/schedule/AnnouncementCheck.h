@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QTime>
 
 // The interval test of the announcement check: IntervalMin is not -1, the tick text ends in "00" or "01"
 // (so an announcement that missed second 00 still comes at 01), and the current minute is a multiple of it.
@@ -11,3 +13,18 @@ bool intervalDue(qint16 intervalMin, const QString &tickText, int currentMinute)
 // tickText is the 11-character text just made by FormatTime12, hour24 the Hour24 it set.
 bool announcementDue(qint16 intervalMin, const QString &tickText, int currentMinute, qint16 hour24,
                      const QString &scheduleCaption, qint16 schedStart, qint16 schedEnd);
+
+// The minute of the last interval announcement. The check holds at seconds 00 and 01, and a short announcement
+// made at 00 would be made again at 01; with this record each minute is announced once, at 01 only when the
+// tick of 00 did not run. The record is forgotten at the first tick that shows another minute, so a minute that
+// comes again (the clock set back by hand, or the same minute a day later) is announced again.
+struct AnnouncedMinute
+{
+    QDate date;
+    int minuteOfDay = -1; // -1: none
+};
+
+// Every tick, before the check: forgets a record of another minute than the one the tick shows.
+void forgetOtherMinute(AnnouncedMinute &record, const QTime &tickTime);
+// For a tick whose check holds: true when its minute (of `today`) is still to be announced; it is then recorded.
+bool takeMinute(AnnouncedMinute &record, const QDate &today, const QTime &tickTime);

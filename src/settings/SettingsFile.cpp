@@ -268,7 +268,7 @@ SaveResult saveSettingsFile(const QString &path, const QByteArray &bytes)
     return {true, QString()};
 }
 
-SaveResult saveSettings(const SettingsHost &host, const QString &path)
+SaveResult SaveSettings(const SettingsHost &host, const QString &path)
 {
     return saveSettingsFile(path, settingsFileBytes(host));
 }

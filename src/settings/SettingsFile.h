@@ -44,5 +44,6 @@ struct SaveResult
 // file or a path that is no regular file fail with a reason, and on any failure the old file stays whole.
 SaveResult saveSettingsFile(const QString &path, const QByteArray &bytes);
 
-// settingsFileBytes() written with saveSettingsFile(): the "Save Setting" operation.
-SaveResult saveSettings(const SettingsHost &host, const QString &path = QString::fromUtf16(SettingsFileName));
+// settingsFileBytes() written with saveSettingsFile(): the "Save Setting" operation. Named as the pair of
+// LoadSettings, the form-style name the start-up calls.
+SaveResult SaveSettings(const SettingsHost &host, const QString &path = QString::fromUtf16(SettingsFileName));

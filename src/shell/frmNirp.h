@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalogFace.h"
+#include "AnnouncementCheck.h"
 #include "IntervalTable.h"
 #include "NirpState.h"
 #include "SecondTimer.h"
@@ -21,6 +22,7 @@ class ClickLabel;
 class Clock;
 class ClipDevice;
 class FileDialog;
+class InputFence;
 class Languages;
 class MessageBoxes;
 class RandomSource;
@@ -193,6 +195,9 @@ private:
     // The two checks of the tick as they would decide for `state` and the tick text made from it.
     bool announcementDueFor(const NirpState &state, const QString &tickText, int minute) const;
     bool alarmDueFor(const NirpState &state, const QString &tickText) const;
+    // The announcement check once a minute, for the tick at `time` of the day `dayAhead` days from today.
+    bool announcementDueOnce(AnnouncedMinute &record, const NirpState &state, const QString &tickText,
+                             const QTime &time, int dayAhead) const;
     void announcementCheck(const QString &tickText);
     void alarmCheck(const QString &tickText);
     // Tells the clip device when the tick SoundNoticeSeconds from now will announce or start the alarm.
@@ -209,7 +214,9 @@ private:
     void askForAttention(bool on);
 
     NirpState m_state;
+    AnnouncedMinute m_announcedMinute;
     NirpServices m_services;
     std::unique_ptr<Languages> m_languages;
     FaceGeometry m_face;
+    std::unique_ptr<InputFence> m_inputFence;
 };

@@ -9,8 +9,8 @@
 #include "HourWindow.h"
 #include "IntervalTable.h"
 #include "TimeText.h"
-#include "WindowLook.h"
 #include "frmNirp.h"
+#include "frmNirp_look.h"
 
 #include <QAction>
 
@@ -102,9 +102,18 @@ bool frmNirp::alarmDueFor(const NirpState &state, const QString &tickText) const
     return alarmDue(mnuAlarmOn->isChecked(), state.Hour24, tickText, txtAlarmTime->text());
 }
 
+bool frmNirp::announcementDueOnce(AnnouncedMinute &record, const NirpState &state, const QString &tickText,
+                                  const QTime &time, int dayAhead) const
+{
+    forgetOtherMinute(record, time);
+    // The date is read only for a tick that would announce.
+    return announcementDueFor(state, tickText, time.minute()) &&
+           takeMinute(record, m_services.clock->currentDate().addDays(dayAhead), time);
+}
+
 void frmNirp::announcementCheck(const QString &tickText)
 {
-    if (announcementDueFor(m_state, tickText, m_services.clock->currentTime().minute()))
+    if (announcementDueOnce(m_announcedMinute, m_state, tickText, m_services.clock->currentTime(), 0))
         cmdNowTime_Click();
 }
 
@@ -112,9 +121,10 @@ void frmNirp::expectSoundAhead(const QTime &now)
 {
     // The tick's two checks, run on a copy of the state for the tick a few seconds ahead.
     NirpState ahead = m_state;
+    AnnouncedMinute announced = m_announcedMinute;
     const QTime then = now.addSecs(SoundNoticeSeconds);
     const QString tick = FormatTime12(ahead, clockText(then));
-    if (announcementDueFor(ahead, tick, then.minute()) || alarmDueFor(ahead, tick))
+    if (announcementDueOnce(announced, ahead, tick, then, then < now ? 1 : 0) || alarmDueFor(ahead, tick))
         m_services.device->expectSoon();
 }
 
@@ -162,7 +172,10 @@ void frmNirp::mnuAlarmOn_Click()
 void frmNirp::cmdAlarmTest_Click()
 {
     startRinging(m_state.AlarmCount);
-    tmrAlarmInt->start();
+    // Enabling a timer that runs already keeps its period: the ticks that start the ringing again during the
+    // alarm minute only count afresh and never put the next announcement off.
+    if (!tmrAlarmInt->isActive())
+        tmrAlarmInt->start();
     cmdAlarmStop->show();
     cmdAlarmStop->raise();
     cmdAlarmStop->setGeometry(0, 0, width(), height());

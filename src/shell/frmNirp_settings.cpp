@@ -96,7 +96,7 @@ void frmNirp::loadSettingsFile()
 bool frmNirp::mnuSaveSet_Click()
 {
     WindowSettings host(*this);
-    const SaveResult r = saveSettings(host);
+    const SaveResult r = SaveSettings(host);
     if (!r.ok)
         m_services.boxes->warning(this, u"Nirp"_s, r.reason);
     return r.ok;

@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "FileDialog.h"
 #include "Grammars.h"
+#include "InputFence.h"
 #include "Languages.h"
 #include "MessageBoxes.h"
 #include "PlayWav.h"
@@ -28,6 +29,8 @@ using namespace Qt::StringLiterals;
 void frmNirp::playClip(const QString &path)
 {
     PlayWav(*m_services.device, path);
+    // What was pressed while the clip played was pressed at a hidden button, or at one being spoken.
+    m_inputFence->raise();
 }
 
 QString frmNirp::randomChoice()

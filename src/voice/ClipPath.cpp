@@ -9,66 +9,216 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
+#include <numeric>
+#include <sys/stat.h>
+#include <time.h>
+#include <vector>
 
 namespace {
 
-// One folder's entry names as the directory gives them, each ended by a NUL, in one block. Only names are read
-// (no file's type or size), so listing a big folder costs one pass over its directory; a lookup is one pass
-// over the block, and the type is asked only of the few names that match.
-struct FolderNames
+// A folder as stat() saw it (through links) just before it was listed.
+struct FolderStamp
 {
-    QByteArray block;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime = {};
+    struct timespec ctime = {};
+    friend bool operator==(const FolderStamp &a, const FolderStamp &b)
+    {
+        return a.dev == b.dev && a.ino == b.ino && a.mtime.tv_sec == b.mtime.tv_sec &&
+               a.mtime.tv_nsec == b.mtime.tv_nsec && a.ctime.tv_sec == b.ctime.tv_sec &&
+               a.ctime.tv_nsec == b.ctime.tv_nsec;
+    }
 };
 
-QMutex scopeMutex;
-int scopeDepth = 0; // guarded by scopeMutex
-// Guarded by scopeMutex; the listings of the open scope, by folder.
+// One folder's entry names as the directory gives them, each ended by a NUL, in one block, and an index of them by
+// the hash of their case-folded form. Only names are read (no file's type or size), so listing a big folder costs one
+// pass over its directory; a lookup reads the few names of its hash, and the type is asked only of those that match.
+// Never changed once made, so threads share it freely.
+struct FolderNames
+{
+    FolderStamp stamp;
+    QByteArray block;
+    // The names by hash, in as many slots as there are names, rounded up to a power of two: the names of slot
+    // h & mask start at block offsets[slotStart[h & mask]], up to the next slot's start.
+    quint32 mask = 0;
+    std::vector<quint32> slotStart;
+    std::vector<quint32> offsets;
+
+    // Calls `f` with each name whose hash is `hash`, and some others.
+    template <typename F> void forNamesOf(quint32 hash, F f) const
+    {
+        const quint32 slot = hash & mask;
+        for (quint32 i = slotStart[slot]; i < slotStart[slot + 1]; ++i)
+            f(QByteArrayView(block.constData() + offsets[i]));
+    }
+};
+
+// How long a folder must have been left alone (its modification and change times that far behind the clock) for
+// its listing to be kept and trusted while its times stay the same. A change just after a listing may get the very
+// same times: file times come from a coarse clock (a few milliseconds) and some file systems keep whole seconds, or
+// even two (FAT). A change to a folder that was left alone longer than that always gets new times.
+constexpr qint64 QuietNs = qint64(ClipFolderQuietMs) * 1'000'000;
+// At most this many folders' listings are kept between announcements: the working folder and the language
+// folders a clock speaks from are a handful.
+constexpr int KeptFolders = 32;
+
+struct Kept
+{
+    std::shared_ptr<const FolderNames> names;
+    quint64 lastUse = 0;
+};
+
+QMutex cacheMutex;
+int scopeDepth = 0; // guarded by cacheMutex
+// Guarded by cacheMutex; the listings of the open scope, by folder.
 std::unique_ptr<QHash<QString, std::shared_ptr<const FolderNames>>> scopeListings;
+// Guarded by cacheMutex; the listings of folders that had been left alone, by folder, until the folder's times
+// change. The window thread and the clip device's worker look clips up at the same time.
+QHash<QString, Kept> keptListings;
+quint64 useCount = 0; // guarded by cacheMutex
 std::atomic<int> listingCount{0};
 
-std::shared_ptr<const FolderNames> listFolder(const QString &folder)
+// Simple case folding, one value for each UTF-16 unit, as QString::compare(Qt::CaseInsensitive) folds: a low
+// surrogate after a high one stands for their character. Two names compare equal letter case aside exactly when
+// these values are the same; their hash (FNV-1a) picks the names to compare.
+class FoldedHash
+{
+public:
+    void add(char32_t folded) { m_hash = (m_hash ^ quint32(folded)) * 16777619u; }
+    quint32 value() const { return m_hash; }
+
+private:
+    quint32 m_hash = 2166136261u;
+};
+
+quint32 foldedHash(QStringView s)
+{
+    FoldedHash h;
+    char16_t last = 0;
+    for (const QChar c : s) {
+        char32_t ucs4 = c.unicode();
+        if (QChar::isLowSurrogate(ucs4) && QChar::isHighSurrogate(last))
+            ucs4 = QChar::surrogateToUcs4(last, char16_t(ucs4));
+        last = c.unicode();
+        h.add(QChar::toCaseFolded(ucs4));
+    }
+    return h.value();
+}
+
+bool isAscii(QByteArrayView s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// The same for a file name as the directory gives it; ASCII names, nearly all of them, need no decoding.
+quint32 foldedHash(QByteArrayView name)
+{
+    if (!isAscii(name))
+        return foldedHash(QFile::decodeName(name.toByteArray()));
+    FoldedHash h;
+    for (const char c : name)
+        h.add(char32_t(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    return h.value();
+}
+
+// The folder's stamp, and whether it has been left alone for QuietNs; false when there is no such folder.
+bool stampOf(const QString &folder, FolderStamp &stamp, bool &quiet)
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct stat st = {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return false;
+    stamp = FolderStamp{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+    const auto ns = [](const struct timespec &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    quiet = ns(st.st_mtim) < ns(now) - QuietNs && ns(st.st_ctim) < ns(now) - QuietNs;
+    return true;
+}
+
+std::shared_ptr<const FolderNames> listFolder(const QString &folder, const FolderStamp &stamp)
 {
     ++listingCount;
     auto names = std::make_shared<FolderNames>();
+    names->stamp = stamp;
+    names->slotStart.assign(2, 0);
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return names;
+    std::vector<quint32> hashes, offsets;
     while (const dirent *e = ::readdir(dir)) {
         if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0)
             continue;
-        names->block.append(e->d_name, qsizetype(std::strlen(e->d_name)) + 1);
+        const QByteArrayView name(e->d_name);
+        hashes.push_back(foldedHash(name));
+        offsets.push_back(quint32(names->block.size()));
+        names->block.append(name.data(), name.size() + 1);
     }
     ::closedir(dir);
+    names->block.squeeze();
+    // Placed slot by slot in one counting pass: sorting 200,000 names took longer than reading them.
+    const size_t slotCount = std::bit_ceil(std::max<size_t>(hashes.size(), 1));
+    names->mask = quint32(slotCount - 1);
+    names->slotStart.assign(slotCount + 1, 0);
+    for (const quint32 h : hashes)
+        ++names->slotStart[(h & names->mask) + 1];
+    std::partial_sum(names->slotStart.begin(), names->slotStart.end(), names->slotStart.begin());
+    names->offsets.resize(offsets.size());
+    std::vector<quint32> next(names->slotStart.begin(), names->slotStart.end() - 1);
+    for (size_t i = 0; i < hashes.size(); ++i)
+        names->offsets[next[hashes[i] & names->mask]++] = offsets[i];
     return names;
 }
 
+// The folder's listing: the open scope's, else the one kept while the folder's times are the same, else a new one.
 std::shared_ptr<const FolderNames> folderNames(const QString &folder)
 {
     {
-        QMutexLocker lock(&scopeMutex);
-        if (!scopeListings)
-            return listFolder(folder);
-        if (const auto found = scopeListings->constFind(folder); found != scopeListings->constEnd())
-            return found.value();
+        QMutexLocker lock(&cacheMutex);
+        if (scopeListings) {
+            if (const auto found = scopeListings->constFind(folder); found != scopeListings->constEnd())
+                return found.value();
+        }
     }
-    // Listed without the lock held: a big folder takes a while. Another thread may list it meanwhile; the
-    // first listing stored is the one kept.
-    auto names = listFolder(folder);
-    QMutexLocker lock(&scopeMutex);
+    FolderStamp stamp;
+    bool quiet = false;
+    const bool exists = stampOf(folder, stamp, quiet);
+    std::shared_ptr<const FolderNames> names;
+    if (exists) {
+        QMutexLocker lock(&cacheMutex);
+        if (const auto found = keptListings.find(folder); found != keptListings.end() && found->names->stamp == stamp) {
+            found->lastUse = ++useCount;
+            names = found->names;
+        }
+    }
+    // Listed without the lock held: a big folder takes a while. Another thread may list it meanwhile; within a
+    // scope, the first listing stored is the one kept.
+    if (!names) {
+        names = listFolder(folder, stamp);
+        QMutexLocker lock(&cacheMutex);
+        if (exists && quiet) {
+            if (keptListings.size() >= KeptFolders && !keptListings.contains(folder)) {
+                const auto oldest =
+                    std::min_element(keptListings.begin(), keptListings.end(),
+                                     [](const Kept &a, const Kept &b) { return a.lastUse < b.lastUse; });
+                keptListings.erase(oldest);
+            }
+            keptListings.insert(folder, Kept{names, ++useCount});
+        } else {
+            keptListings.remove(folder);
+        }
+    }
+    QMutexLocker lock(&cacheMutex);
     if (scopeListings) {
         if (const auto found = scopeListings->constFind(folder); found != scopeListings->constEnd())
             return found.value();
         scopeListings->insert(folder, names);
     }
     return names;
-}
-
-bool isAscii(QByteArrayView s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
 // Whether the file name `name` equals `part` letter case aside, as QString::compare(Qt::CaseInsensitive) says.
@@ -92,14 +242,10 @@ QString matchIn(const QString &folder, const QString &part, bool wantFolder)
     const QByteArray part8 = QFile::encodeName(part);
     const bool partAscii = isAscii(part8);
     QStringList candidates;
-    const char *p = names->block.constData();
-    const char *end = p + names->block.size();
-    while (p < end) {
-        const QByteArrayView name(p);
+    names->forNamesOf(foldedHash(QStringView(part)), [&](QByteArrayView name) {
         if (sameLetterCaseAside(name, part8, partAscii, part))
             candidates.append(QFile::decodeName(name.toByteArray()));
-        p += name.size() + 1;
-    }
+    });
     std::sort(candidates.begin(), candidates.end(),
               [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
     for (const QString &c : std::as_const(candidates)) {
@@ -148,14 +294,14 @@ QString resolveClipFile(const QString &clipPath)
 
 ClipFolderScope::ClipFolderScope()
 {
-    QMutexLocker lock(&scopeMutex);
+    QMutexLocker lock(&cacheMutex);
     if (scopeDepth++ == 0)
         scopeListings = std::make_unique<QHash<QString, std::shared_ptr<const FolderNames>>>();
 }
 
 ClipFolderScope::~ClipFolderScope()
 {
-    QMutexLocker lock(&scopeMutex);
+    QMutexLocker lock(&cacheMutex);
     if (--scopeDepth == 0)
         scopeListings.reset();
 }

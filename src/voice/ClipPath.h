@@ -11,7 +11,8 @@ QString hostPathOf(const QString &clipPath);
 // The host file to open for a clip path: hostPathOf(clipPath) when that exists; otherwise, because voice
 // folders are often made on systems whose file names ignore letter case, the one existing file whose path
 // matches it letter case aside (the first in name order when several do); otherwise hostPathOf(clipPath).
-// The letter-case search lists folders; inside a ClipFolderScope each folder is listed at most once.
+// The letter-case search lists folders; inside a ClipFolderScope each folder is listed at most once, and a folder
+// left alone is not listed again until it changes (ClipFolderQuietMs). Safe to call from several threads.
 QString resolveClipFile(const QString &clipPath);
 
 // While one of these is open, resolveClipFile() keeps the folder listings it makes and reuses them, so that an
@@ -27,6 +28,13 @@ public:
     ClipFolderScope(const ClipFolderScope &) = delete;
     ClipFolderScope &operator=(const ClipFolderScope &) = delete;
 };
+
+// Outside a scope, and from one scope to the next, the listing of a folder left alone for ClipFolderQuietMs is
+// kept, and used as long as the folder's identity and its modification and change times stay the same.
+// Anything added, renamed or removed in it changes them, as does another folder (or a link to one) in its place.
+// A folder changed less than that ago is listed again at each lookup outside a scope: a change just after its
+// listing may get the same times.
+constexpr int ClipFolderQuietMs = 3000;
 
 // How many folder listings resolveClipFile() has made in this process (what a scope saves shows here).
 int clipFolderListings();

@@ -3,6 +3,7 @@
 #include "NirpState.h"
 #include "TimeText.h"
 
+#include <QDateTime>
 #include <QTest>
 #include <QTime>
 
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void simulatedDay();
     void endHourMinuteZeroWhateverInterval_data();
     void endHourMinuteZeroWhateverInterval();
+    void oncePerMinute_data();
+    void oncePerMinute();
 };
 
 void TestAnnouncementCheck::intervalTest_data()
@@ -166,6 +169,53 @@ void TestAnnouncementCheck::endHourMinuteZeroWhateverInterval()
     const bool due = announcementDue(qint16(interval), u"PM 06:00:00"_s, 0, 18, Window, 6, 18);
     QCOMPARE(due, interval != -1);
     QVERIFY(!announcementDue(qint16(interval), u"PM 07:00:00"_s, 0, 19, Window, 6, 18));
+}
+
+void TestAnnouncementCheck::oncePerMinute_data()
+{
+    // The ticks that ran, as "yyyy-MM-dd HH:mm:ss", every minute due ("1min", all day); the ticks that announce.
+    QTest::addColumn<QStringList>("ticks");
+    QTest::addColumn<QStringList>("announced");
+    const QString d = u"2026-10-21 "_s;
+    QTest::newRow("00 announces, 01 does not")
+        << QStringList{d + u"10:04:59"_s, d + u"10:05:00"_s, d + u"10:05:01"_s, d + u"10:05:02"_s}
+        << QStringList{d + u"10:05:00"_s};
+    QTest::newRow("00 missed, 01 announces")
+        << QStringList{d + u"10:04:59"_s, d + u"10:05:01"_s, d + u"10:05:02"_s} << QStringList{d + u"10:05:01"_s};
+    QTest::newRow("announcement longer than a second")
+        << QStringList{d + u"10:05:00"_s, d + u"10:05:02"_s} << QStringList{d + u"10:05:00"_s};
+    QTest::newRow("announcement longer than a minute")
+        << QStringList{d + u"10:05:00"_s, d + u"10:06:03"_s, d + u"10:07:00"_s}
+        << QStringList{d + u"10:05:00"_s, d + u"10:07:00"_s};
+    QTest::newRow("the next minutes again")
+        << QStringList{d + u"10:05:00"_s, d + u"10:05:01"_s, d + u"10:06:00"_s, d + u"10:06:01"_s, d + u"10:07:01"_s}
+        << QStringList{d + u"10:05:00"_s, d + u"10:06:00"_s, d + u"10:07:01"_s};
+    QTest::newRow("clock set back over the minute")
+        << QStringList{d + u"10:05:00"_s, d + u"10:05:30"_s, d + u"10:04:50"_s, d + u"10:05:00"_s, d + u"10:05:01"_s}
+        << QStringList{d + u"10:05:00"_s, d + u"10:05:00"_s};
+    QTest::newRow("clock set back within the minute")
+        << QStringList{d + u"10:05:01"_s, d + u"10:05:00"_s, d + u"10:05:01"_s} << QStringList{d + u"10:05:01"_s};
+    QTest::newRow("the same minute a day later") << QStringList{d + u"10:05:00"_s, u"2026-10-22 10:05:01"_s}
+                                                 << QStringList{d + u"10:05:00"_s, u"2026-10-22 10:05:01"_s};
+}
+
+void TestAnnouncementCheck::oncePerMinute()
+{
+    QFETCH(QStringList, ticks);
+    QFETCH(QStringList, announced);
+    NirpState state;
+    AnnouncedMinute record;
+    QStringList made;
+    for (const QString &text : ticks) {
+        const QDateTime at = QDateTime::fromString(text, u"yyyy-MM-dd HH:mm:ss"_s);
+        QVERIFY(at.isValid());
+        const QString tick = FormatTime12(state, clockText(at.time()));
+        forgetOtherMinute(record, at.time());
+        if (announcementDue(1, tick, at.time().minute(), state.Hour24, AllDay, 6, 18) &&
+            takeMinute(record, at.date(), at.time()))
+            made << text;
+    }
+    QCOMPARE(made, announced);
 }
 
 QTEST_APPLESS_MAIN(TestAnnouncementCheck)

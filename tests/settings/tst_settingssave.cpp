@@ -83,7 +83,7 @@ void TestSettingsSave::createsTheFile()
     FakeSettingsHost host;
     applySettingsBytes(host, exampleSettingsFile);
     const QString path = dir.filePath(u"nirp01.ini"_s);
-    const SaveResult r = saveSettings(host, path);
+    const SaveResult r = SaveSettings(host, path);
     QVERIFY2(r.ok, qPrintable(r.reason));
     QVERIFY(r.reason.isEmpty());
     QCOMPARE(contents(path), exampleSettingsFile);

@@ -2,14 +2,15 @@
 
 // A main window wired to test doubles, started in a working folder of its own.
 
-#include "ClipRecordingDevice.h"
 #include "MockClock.h"
+#include "RecordingClipDevice.h"
 #include "ScriptedFileDialog.h"
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRandom.h"
 #include "frmNirp.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QStringList>
@@ -122,6 +123,17 @@ struct NirpFixture
     void onlyClipPathsOpen()
     {
         device.available = [](const QString &path) { return !path.isEmpty() && path != QStringLiteral("TEST"); };
+    }
+
+    // Lets the event loop run until it has waited for new events a few times, as it does between a user's
+    // presses: what was posted or queued meanwhile has been delivered.
+    static void idle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QEventLoop loop;
+            QTimer::singleShot(1, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
     }
 
     // The clips played since the last call.

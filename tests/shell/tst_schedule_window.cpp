@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -45,7 +46,8 @@ class TestScheduleWindow : public QObject
 private Q_SLOTS:
     void announcementsThroughTicks_data();
     void announcementsThroughTicks();
-    void repeatAtSecondOne();
+    void intervalOncePerMinute_data();
+    void intervalOncePerMinute();
     void soundExpectedAhead_data();
     void soundExpectedAhead();
     void tickAnnouncementHidesTimeButton();
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void alarmCancelRestores();
     void alarmSwitchTwice();
     void alarmRingsThroughTicks();
+    void ringingKeepsItsPeriod();
     void alarmRinging21Steps();
     void alarmStopEndsRinging();
     void alarmSwitchOffKeepsRinging();
@@ -128,21 +131,43 @@ void TestScheduleWindow::announcementsThroughTicks()
         QCOMPARE(f.device.played.first().left(8), u"English\\"_s);
 }
 
-void TestScheduleWindow::repeatAtSecondOne()
+void TestScheduleWindow::intervalOncePerMinute_data()
 {
+    // The ticks that run ("30min"), and the time texts of the announcements they make. An announcement that
+    // ends within its second lets the tick of second 01 run; a longer one does not.
+    QTest::addColumn<QList<QTime>>("ticks");
+    QTest::addColumn<QStringList>("announced");
+    QTest::newRow("short announcement at 00, 01 follows")
+        << QList<QTime>{QTime(5, 59, 59), QTime(6, 0, 0), QTime(6, 0, 0, 500), QTime(6, 0, 1), QTime(6, 0, 2)}
+        << QStringList{u"AM 06:00:00"_s};
+    QTest::newRow("long announcement at 00, 02 follows")
+        << QList<QTime>{QTime(6, 0, 0), QTime(6, 0, 2)} << QStringList{u"AM 06:00:00"_s};
+    QTest::newRow("00 missed, 01 announces")
+        << QList<QTime>{QTime(5, 59, 59), QTime(6, 0, 1), QTime(6, 0, 2)} << QStringList{u"AM 06:00:01"_s};
+    QTest::newRow("the next interval again")
+        << QList<QTime>{QTime(6, 0, 0), QTime(6, 0, 1), QTime(6, 30, 0), QTime(6, 30, 1)}
+        << QStringList{u"AM 06:00:00"_s, u"AM 06:30:00"_s};
+    QTest::newRow("clock set back by hand") << QList<QTime>{QTime(6, 0, 0),   QTime(6, 0, 1), QTime(6, 0, 40),
+                                                            QTime(5, 59, 30), QTime(6, 0, 0), QTime(6, 0, 1)}
+                                            << QStringList{u"AM 06:00:00"_s, u"AM 06:00:00"_s};
+}
+
+void TestScheduleWindow::intervalOncePerMinute()
+{
+    QFETCH(QList<QTime>, ticks);
+    QFETCH(QStringList, announced);
     NirpFixture f;
     frmNirp &w = f.startWith(languageSettings({{u"Engl"_s, u"En"_s, u"English"_s}}, u"English"_s));
     w.mnu30Min->trigger();
-    f.tickAt(QTime(5, 59, 59));
-    QVERIFY(f.takePlayed().isEmpty());
-    f.tickAt(QTime(6, 0, 0));
-    QCOMPARE(f.takePlayed(), (QStringList{u"English\\06h.wav"_s, u"English\\oclock.wav"_s}));
-    f.tickAt(QTime(6, 0, 0, 500)); // the same second again: nothing
-    QVERIFY(f.takePlayed().isEmpty());
-    f.tickAt(QTime(6, 0, 1));
-    QCOMPARE(f.takePlayed(), (QStringList{u"English\\06h.wav"_s, u"English\\oclock.wav"_s}));
-    f.tickAt(QTime(6, 0, 2));
-    QVERIFY(f.takePlayed().isEmpty());
+    QStringList made;
+    f.device.onPlay = [&](const QString &path) {
+        if (path == u"English\\06h.wav"_s)
+            made << w.state().TimeText;
+    };
+    w.state().LastSecond = -1;
+    for (const QTime &t : ticks)
+        f.tickAt(t);
+    QCOMPARE(made, announced);
 }
 
 void TestScheduleWindow::soundExpectedAhead_data()
@@ -488,6 +513,39 @@ void TestScheduleWindow::alarmRingsThroughTicks()
     w.txtAlarmTime->setText(u"7:30"_s);
     f.freshTickAt(QTime(7, 30, 0));
     QVERIFY(!w.tmrAlarmInt->isActive());
+}
+
+void TestScheduleWindow::ringingKeepsItsPeriod()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Japa"_s, u"Ja"_s, u"Japanese"_s}}, u"Japanese"_s));
+    w.txtAlarmTime->setText(u"07:30"_s);
+    w.mnuAlarmOn->trigger();
+    // The ticks of 07:30:00 to 07:30:09 each start the ringing, here every 300 ms: faster than its period.
+    int starts = 0;
+    int startsBeforeFirstAnnouncement = -1;
+    f.device.onPlay = [&](const QString &) {
+        if (startsBeforeFirstAnnouncement < 0)
+            startsBeforeFirstAnnouncement = starts;
+    };
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this, [&] {
+        w.state().AlarmCount = 7;
+        f.freshTickAt(QTime(7, 30, starts));
+        QVERIFY(w.tmrAlarmInt->isActive());
+        // Started again while ringing: only the count starts afresh.
+        QCOMPARE(w.state().AlarmCount, qint16(0));
+        if (++starts == 10)
+            ticks.stop();
+    });
+    ticks.start(300);
+    QTRY_VERIFY(!ticks.isActive());
+    QTRY_VERIFY(startsBeforeFirstAnnouncement >= 0);
+    // The first announcement comes one period after the first start, between the starts at 900 and 1200 ms
+    // (or sooner, when the starts were held up); starts that put it off would leave it after the last one.
+    QVERIFY2(startsBeforeFirstAnnouncement >= 1 && startsBeforeFirstAnnouncement <= 4,
+             QByteArray::number(startsBeforeFirstAnnouncement));
+    w.cmdAlarmStop->click();
 }
 
 void TestScheduleWindow::alarmRinging21Steps()

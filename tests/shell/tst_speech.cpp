@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -22,6 +24,28 @@ namespace {
 QStringList playLog(const QString &path)
 {
     return {u"Notify=True"_s, u"FileName="_s + path, u"OPEN"_s, u"PLAY"_s, u"STOP"_s, u"CLOSE"_s};
+}
+
+// Presses queued while the window thread is busy, to be delivered once it is free again, as the window system
+// delivers them: clicks at the middle of a widget, or Return keys.
+void queueClicks(QWidget *target, int n)
+{
+    const QPointF at = QRectF(target->rect()).center();
+    const QPointF global = target->mapToGlobal(at);
+    for (int i = 0; i < n; ++i) {
+        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                            Qt::NoButton, Qt::NoModifier));
+    }
+}
+
+void queueReturns(QWidget *target, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+    }
 }
 
 } // namespace
@@ -33,6 +57,11 @@ private Q_SLOTS:
     void timeButtonSpeaksByType_data();
     void timeButtonSpeaksByType();
     void timeButtonHiddenWhileSpeaking();
+    void pressesWhileSpeakingStartNothing_data();
+    void pressesWhileSpeakingStartNothing();
+    void stopPressedWhileSpeakingActs_data();
+    void stopPressedWhileSpeakingActs();
+    void textTypedWhileSpeakingKeepsItsKeys();
     void deviceOperationsInOrder();
     void randomChoice_data();
     void randomChoice();
@@ -96,6 +125,120 @@ void TestSpeech::timeButtonHiddenWhileSpeaking()
     w.cmdNowTime->click();
     QCOMPARE(hidden, (QList<bool>{true, true, true}));
     QVERIFY(!w.cmdNowTime->isHidden());
+}
+
+void TestSpeech::pressesWhileSpeakingStartNothing_data()
+{
+    // How the announcement starts, and what is pressed while it plays: 50 clicks on a button or 50 Return keys.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("pressed");
+    QTest::newRow("Time clicked, clicks on Time") << u"click Time"_s << u"clicks on Time"_s;
+    QTest::newRow("Return, Return keys") << u"Return"_s << u"Return keys"_s;
+    QTest::newRow("Time clicked, Return keys") << u"click Time"_s << u"Return keys"_s;
+    QTest::newRow("interval announcement, clicks on Time") << u"tick"_s << u"clicks on Time"_s;
+    QTest::newRow("ringing alarm, Return keys") << u"ringing"_s << u"Return keys"_s;
+    QTest::newRow("alarm panel's Time, clicks on it") << u"click alarm Time"_s << u"clicks on alarm Time"_s;
+}
+
+void TestSpeech::pressesWhileSpeakingStartNothing()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, pressed);
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Japa"_s, u"Ja"_s, u"Japanese"_s}}, u"Japanese"_s));
+    w.mnu1Min->trigger();
+    w.txtAlarmTime->setText(u"07:30"_s);
+    w.show();
+    if (start == u"click alarm Time"_s)
+        w.mnuAlarmTime->trigger();
+    QPushButton *button = pressed == u"clicks on alarm Time"_s ? w.cmdAlarmTime : w.cmdNowTime;
+    bool queued = false;
+    f.device.onPlay = [&](const QString &) {
+        if (std::exchange(queued, true))
+            return;
+        if (pressed == u"Return keys"_s)
+            queueReturns(&w, 50);
+        else
+            queueClicks(button, 50);
+    };
+    const auto startOne = [&] {
+        if (start == u"click Time"_s)
+            QTest::mouseClick(w.cmdNowTime, Qt::LeftButton);
+        else if (start == u"Return"_s)
+            QTest::keyClick(&w, Qt::Key_Return);
+        else if (start == u"tick"_s)
+            f.freshTickAt(QTime(7, 6, 0));
+        else if (start == u"ringing"_s)
+            w.tmrAlarmInt_Timer();
+        else
+            QTest::mouseClick(w.cmdAlarmTime, Qt::LeftButton);
+    };
+    startOne();
+    f.idle();
+    QVERIFY(queued);
+    QCOMPARE(f.device.prefetched.size(), 1);
+    // The clock is ready again: the next press, after the announcement, speaks.
+    if (pressed == u"Return keys"_s)
+        QTest::keyClick(&w, Qt::Key_Return);
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
+    f.idle();
+    QCOMPARE(f.device.prefetched.size(), 2);
+}
+
+void TestSpeech::stopPressedWhileSpeakingActs_data()
+{
+    QTest::addColumn<bool>("alarm"); // the ringing alarm's "Stop", else the continuous voice test's
+    QTest::newRow("ringing alarm") << true;
+    QTest::newRow("continuous voice test") << false;
+}
+
+void TestSpeech::stopPressedWhileSpeakingActs()
+{
+    QFETCH(bool, alarm);
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Japa"_s, u"Ja"_s, u"Japanese"_s}}, u"Japanese"_s));
+    w.show();
+    QPushButton *stop = alarm ? w.cmdAlarmStop : w.cmdStopTest;
+    bool queued = false;
+    f.device.onPlay = [&](const QString &) {
+        if (!std::exchange(queued, true))
+            queueClicks(stop, 3);
+    };
+    if (alarm) {
+        w.cmdAlarmTest_Click();
+        w.tmrAlarmInt_Timer();
+    } else {
+        w.mnuHourCont->trigger();
+        w.tmrTest_Timer();
+    }
+    f.idle();
+    QVERIFY(queued);
+    QVERIFY(stop->isHidden());
+    if (alarm)
+        QVERIFY(!w.tmrAlarmInt->isActive());
+    else
+        QTRY_VERIFY(!w.tmrTest->isActive());
+    QCOMPARE(f.device.prefetched.size(), 1);
+}
+
+void TestSpeech::textTypedWhileSpeakingKeepsItsKeys()
+{
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Japa"_s, u"Ja"_s, u"Japanese"_s}}, u"Japanese"_s));
+    w.show();
+    w.mnuAlarmTime->trigger();
+    w.txtAlarmTime->clear();
+    f.device.onPlay = [&](const QString &) {
+        for (const QChar c : u"7:3"_s) {
+            QCoreApplication::postEvent(w.txtAlarmTime, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, c));
+            QCoreApplication::postEvent(w.txtAlarmTime, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, c));
+        }
+        f.device.onPlay = nullptr;
+    };
+    w.cmdNowTime_Click();
+    f.idle();
+    QCOMPARE(w.txtAlarmTime->text(), u"7:3"_s);
 }
 
 void TestSpeech::deviceOperationsInOrder()

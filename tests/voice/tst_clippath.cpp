@@ -1,4 +1,5 @@
-// Finding a clip's file: exactly, or letter case aside; inside a ClipFolderScope each folder is listed once.
+// Finding a clip's file: exactly, or letter case aside; inside a ClipFolderScope each folder is listed once, and a
+// folder that has not changed for a while is not listed again until it changes.
 #include "ClipPath.h"
 
 #include <QDir>
@@ -6,8 +7,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <future>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +21,7 @@ class TestClipPath : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void resolves_data();
@@ -22,6 +29,11 @@ private Q_SLOTS:
     void scopeListsEachFolderOnce();
     void scopesNest();
     void closedScopeForgets();
+    void keepsListingOfQuietFolder();
+    void seesChanges_data();
+    void seesChanges();
+    void lookupsFromThreads_data();
+    void lookupsFromThreads();
 
 private:
     void touch(const QString &path)
@@ -29,9 +41,42 @@ private:
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
+    // A file whose name is the bytes `name`, whatever they are.
+    static void touchRaw(const QByteArray &name)
+    {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    // The two voice folders most cases use, in `root`.
+    void makeFolders(const QString &root)
+    {
+        QVERIFY(QDir(root).mkpath(u"English"_s));
+        QVERIFY(QDir(root).mkpath(u"Voice"_s));
+        for (const QString &name : {u"English/07h.wav"_s, u"English/05M.WAV"_s, u"Voice/30m.wav"_s, u"Voice/30M.wav"_s})
+            touch(root + u'/' + name);
+    }
+    // Works in a copy of the two voice folders that has been left alone since the test began, as a voice folder
+    // mostly is; each copy serves one case.
+    void useQuietFolders()
+    {
+        QVERIFY(m_nextQuiet < QuietCopies);
+        QVERIFY(QDir::setCurrent(m_quiet.filePath(QString::number(m_nextQuiet++))));
+    }
+    static constexpr int QuietCopies = 8;
+    QTemporaryDir m_quiet;
+    int m_nextQuiet = 0;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previous;
 };
+
+void TestClipPath::initTestCase()
+{
+    QVERIFY(m_quiet.isValid());
+    for (int i = 0; i < QuietCopies; ++i)
+        makeFolders(m_quiet.filePath(QString::number(i)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(ClipFolderQuietMs + 200));
+}
 
 void TestClipPath::init()
 {
@@ -39,16 +84,25 @@ void TestClipPath::init()
     QVERIFY(m_dir->isValid());
     m_previous = QDir::currentPath();
     QDir::setCurrent(m_dir->path());
-    QVERIFY(QDir().mkpath(u"English"_s));
-    QVERIFY(QDir().mkpath(u"Voice"_s));
-    touch(u"English/07h.wav"_s);
-    touch(u"English/05M.WAV"_s);
-    touch(u"Voice/30m.wav"_s);
-    touch(u"Voice/30M.wav"_s);
+    makeFolders(u"."_s);
+    // Several names of one clip letter case aside: the first in name order that is a file is taken.
+    QVERIFY(QDir().mkpath(u"Many/07H.WAV"_s));
+    touch(u"Many/07h.WAV"_s);
+    touch(u"Many/07h.wav"_s);
+    touch(u"Many/\u00c9T\u00c9.wav"_s);
+    touch(u"Many/\u212a.wav"_s); // KELVIN SIGN, which folds to k
+    // Names that are not UTF-8 beside ones that are: they compare as Qt decodes them, but no file has that name.
+    QVERIFY(QDir().mkpath(u"Raw"_s));
+    touchRaw("Raw/05m\xe9.wav");
+    touchRaw("Raw/05M\xe9.WAV");
+    touch(u"Raw/07H.wav"_s);
 }
 
 void TestClipPath::cleanup()
 {
+    // Qt cannot name a file whose name is not UTF-8, so these go by their bytes.
+    for (const char *name : {"/Raw/05m\xe9.wav", "/Raw/05M\xe9.WAV"})
+        ::unlink((QFile::encodeName(m_dir->path()) + name).constData());
     QDir::setCurrent(m_previous);
     m_dir.reset();
 }
@@ -67,6 +121,13 @@ void TestClipPath::resolves_data()
         QTest::addRow("missing%s", tag) << u"English\\08h.wav"_s << u"English/08h.wav"_s << scoped;
         QTest::addRow("missing folder%s", tag) << u"Nowhere\\08h.wav"_s << u"Nowhere/08h.wav"_s << scoped;
         QTest::addRow("empty%s", tag) << QString() << QString() << scoped;
+        QTest::addRow("first file of several%s", tag) << u"Many\\07H.Wav"_s << u"Many/07h.WAV"_s << scoped;
+        QTest::addRow("non-ASCII in other case%s", tag)
+            << u"many\\\u00e9t\u00e9.WAV"_s << u"Many/\u00c9T\u00c9.wav"_s << scoped;
+        QTest::addRow("ASCII asked, non-ASCII found%s", tag) << u"Many\\K.WAV"_s << u"Many/\u212a.wav"_s << scoped;
+        QTest::addRow("beside names not UTF-8%s", tag) << u"raw\\07h.wav"_s << u"Raw/07H.wav"_s << scoped;
+        QTest::addRow("name not UTF-8%s", tag) << (u"Raw\\05m"_s + QFile::decodeName("\xe9") + u".wav"_s)
+                                               << (u"Raw/05m"_s + QFile::decodeName("\xe9") + u".wav"_s) << scoped;
     }
 }
 
@@ -127,6 +188,115 @@ void TestClipPath::closedScopeForgets()
         QCOMPARE(resolveClipFile(u"English\\11h.wav"_s), u"English/11h.wav"_s);
     }
     QCOMPARE(resolveClipFile(u"English\\11h.wav"_s), u"English/11H.wav"_s);
+}
+
+// A folder left alone is listed once, however many lookups follow, scoped or not.
+void TestClipPath::keepsListingOfQuietFolder()
+{
+    useQuietFolders();
+    const int before = clipFolderListings();
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(resolveClipFile(u"English\\05m.wav"_s), u"English/05M.WAV"_s);
+        QCOMPARE(resolveClipFile(u"english\\08h.wav"_s), u"english/08h.wav"_s);
+        const ClipFolderScope scope;
+        QCOMPARE(resolveClipFile(u"ENGLISH\\07H.wav"_s), u"English/07h.wav"_s);
+    }
+    QCOMPARE(clipFolderListings() - before, 2);
+}
+
+// What changes in a folder after it was listed is seen at the next lookup: the folders left alone before, or
+// changed just before their listing (within the same second, as far as their times tell).
+void TestClipPath::seesChanges_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("quiet"); // the folders were left alone before
+    for (bool quiet : {true, false}) {
+        const char *tag = quiet ? "" : ", just changed";
+        QTest::addRow("added%s", tag) << u"English\\08h.wav"_s << u"English/08h.wav"_s << u"add English/08H.wav"_s
+                                      << u"English/08H.wav"_s << quiet;
+        QTest::addRow("renamed%s", tag) << u"English\\05m.wav"_s << u"English/05M.WAV"_s
+                                        << u"rename English/05M.WAV English/05m.Wav"_s << u"English/05m.Wav"_s << quiet;
+        QTest::addRow("removed%s", tag) << u"Voice\\30m.WAV"_s << u"Voice/30M.wav"_s << u"remove Voice/30M.wav"_s
+                                        << u"Voice/30m.wav"_s << quiet;
+        QTest::addRow("added, folder's time kept%s", tag)
+            << u"English\\08h.wav"_s << u"English/08h.wav"_s << u"add-keep English/08H.wav"_s << u"English/08H.wav"_s
+            << quiet;
+        QTest::addRow("folder now a link to another%s", tag)
+            << u"english\\30M.WAV"_s << u"english/30M.WAV"_s << u"link English Voice"_s << u"English/30M.wav"_s
+            << quiet;
+        QTest::addRow("folder gone%s", tag)
+            << u"English\\05m.wav"_s << u"English/05M.WAV"_s << u"gone English"_s << u"English/05m.wav"_s << quiet;
+    }
+}
+
+void TestClipPath::seesChanges()
+{
+    QFETCH(QString, clip);
+    QFETCH(QString, before);
+    QFETCH(QString, change);
+    QFETCH(QString, after);
+    QFETCH(bool, quiet);
+    if (quiet)
+        useQuietFolders();
+    QCOMPARE(resolveClipFile(clip), before);
+    const QStringList words = change.split(u' ');
+    const QString &what = words.at(0);
+    const QString &path = words.at(1);
+    const QString folder = path.section(u'/', 0, 0);
+    struct stat was = {};
+    QVERIFY(::stat(QFile::encodeName(folder).constData(), &was) == 0); // for add-keep
+    if (what == u"add"_s || what == u"add-keep"_s) {
+        touch(path);
+    } else if (what == u"rename"_s) {
+        QVERIFY(QFile::rename(path, words.at(2)));
+    } else if (what == u"remove"_s) {
+        QVERIFY(QFile::remove(path));
+    } else if (what == u"link"_s) {
+        QVERIFY(QDir(path).removeRecursively());
+        QVERIFY(QFile::link(words.at(2), path));
+    } else if (what == u"gone"_s) {
+        QVERIFY(QDir(path).removeRecursively());
+    }
+    if (what == u"add-keep"_s) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, was.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0) == 0);
+    }
+    QCOMPARE(resolveClipFile(clip), after);
+}
+
+// The clip device's worker looks clips up while the window does: in folders whose listing is kept, and in folders
+// listed again at each scope.
+void TestClipPath::lookupsFromThreads_data()
+{
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("left alone") << true;
+    QTest::newRow("just changed") << false;
+}
+
+void TestClipPath::lookupsFromThreads()
+{
+    QFETCH(bool, quiet);
+    if (quiet)
+        useQuietFolders();
+    const auto lookups = [] {
+        QStringList found;
+        for (int i = 0; i < 200; ++i) {
+            const ClipFolderScope scope;
+            found << resolveClipFile(i % 2 ? u"english\\05m.wav"_s : u"VOICE\\30m.wav"_s);
+        }
+        return found;
+    };
+    std::vector<std::future<QStringList>> others;
+    for (int t = 0; t < 4; ++t)
+        others.push_back(std::async(std::launch::async, lookups));
+    const QStringList mine = lookups();
+    QCOMPARE(mine.count(u"English/05M.WAV"_s), 100);
+    QCOMPARE(mine.count(u"Voice/30M.wav"_s), 100);
+    for (auto &other : others)
+        QCOMPARE(other.get(), mine);
 }
 
 QTEST_GUILESS_MAIN(TestClipPath)

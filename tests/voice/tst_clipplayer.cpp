@@ -1,6 +1,6 @@
 #include "ClipPath.h"
-#include "ClipRecordingDevice.h"
 #include "PlayWav.h"
+#include "RecordingClipDevice.h"
 #include "SdlClipDevice.h"
 #include "TestFiles.h"
 #include "TestWav.h"
