@@ -32,6 +32,12 @@ AlarmNotification::AlarmNotification(const QDBusConnection &bus, const QString &
     m_bus.connect(Service, Path, Interface, u"NotificationClosed"_s, this, SLOT(onNotificationClosed(uint, uint)));
 }
 
+AlarmNotification::~AlarmNotification()
+{
+    if (m_id != 0)
+        m_bus.call(closeCall(m_id), QDBus::Block, 500);
+}
+
 QString AlarmNotification::summaryFor(const QString &alarmTime)
 {
     return alarmTime.isEmpty() ? u"Alarm"_s : u"Alarm "_s + alarmTime;
@@ -75,11 +81,16 @@ void AlarmNotification::withdraw()
     m_id = 0;
 }
 
-void AlarmNotification::close(uint id)
+QDBusMessage AlarmNotification::closeCall(uint id) const
 {
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, u"CloseNotification"_s);
     call << id;
-    m_bus.asyncCall(call);
+    return call;
+}
+
+void AlarmNotification::close(uint id)
+{
+    m_bus.asyncCall(closeCall(id));
 }
 
 void AlarmNotification::onActionInvoked(uint id, const QString &action)

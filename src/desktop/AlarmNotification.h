@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QString>
@@ -24,6 +25,9 @@ public:
     // desktopEntry the desktop file's name without ".desktop".
     AlarmNotification(const QDBusConnection &bus, const QString &appName, const QString &iconName,
                       const QString &desktopEntry, QObject *parent = nullptr);
+    // Withdraws a notification still shown, waiting a moment for the server: the program is ending, and a
+    // request left queued would be lost with it.
+    ~AlarmNotification() override;
 
     // "Alarm " and the alarm time as set: "Alarm 07:30".
     static QString summaryFor(const QString &alarmTime);
@@ -44,6 +48,7 @@ private Q_SLOTS:
     void onNotificationClosed(uint id, uint reason);
 
 private:
+    QDBusMessage closeCall(uint id) const;
     void close(uint id);
 
     QDBusConnection m_bus;

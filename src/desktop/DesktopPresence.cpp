@@ -39,7 +39,6 @@ DesktopPresence::DesktopPresence(frmNirp &window, const Clock &clock, const QDBu
 
 DesktopPresence::~DesktopPresence()
 {
-    m_notification->withdraw();
     m_window.removeEventFilter(this);
     delete m_tray;
     delete m_menu;

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void summary_data();
     void summary();
     void showsAndWithdraws();
+    void withdrawnWhenTheProgramEnds();
     void withdrawnBeforeTheServerAnswers();
     void actions_data();
     void actions();
@@ -95,6 +96,21 @@ void TestAlarmNotification::showsAndWithdraws()
     QVERIFY(!n.shown());
     QTRY_COMPARE(callsOf(bus, u"CloseNotification"_s).size(), 1);
     QCOMPARE(callsOf(bus, u"CloseNotification"_s).front()[0].toUInt(), 1u);
+}
+
+void TestAlarmNotification::withdrawnWhenTheProgramEnds()
+{
+    PrivateBus bus;
+    QVERIFY(startServer(bus));
+    {
+        AlarmNotification n(bus.bus(), u"Nirp"_s, u"nirp"_s, u"io.github.nirp.Nirp"_s);
+        n.show(u"07:30"_s);
+        QTRY_VERIFY(n.shown());
+    }
+    // Closed before the notification object is gone, not queued for an event loop that ends.
+    const QList<QVariantList> closed = callsOf(bus, u"CloseNotification"_s);
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(closed.front()[0].toUInt(), 1u);
 }
 
 void TestAlarmNotification::withdrawnBeforeTheServerAnswers()
