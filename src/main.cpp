@@ -1,34 +1,26 @@
 #include "AppIdentity.h"
-#include "Autostart.h"
 #include "Clock.h"
 #include "ClockStyle.h"
-#include "DesktopPresence.h"
+#include "DesktopStart.h"
 #include "EndSignals.h"
 #include "FileDialog.h"
 #include "FolderLock.h"
 #include "MessageBoxes.h"
 #include "RandomSource.h"
-#include "RunningClock.h"
 #include "SdlClipDevice.h"
 #include "SessionBus.h"
-#include "WaylandQuiet.h"
 #include "frmNirp.h"
 
 #include <QApplication>
 #include <QLockFile>
-#include <QSystemTrayIcon>
 
 #include <cstdlib>
 
 int main(int argc, char *argv[])
 {
-    if (const int status = autostartOption(argc, argv); status >= 0)
+    if (const int status = settleStart(argc, argv); status >= 0)
         return status;
-    // A clock runs in this folder already: it comes forward, and this start ends.
-    if (askRunningClock(ClockRequest::Show))
-        return EXIT_SUCCESS;
     keepFromStartingSessionBus();
-    quietWaylandFrames();
     QApplication app(argc, argv);
     setUpAppIdentity();
     installClockStyle();
@@ -54,14 +46,8 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &frmNirp::programEnded, &app, &QApplication::quit, Qt::QueuedConnection);
     running = &window;
     window.Form_Load();
-    DesktopPresence desktop(window, clock, QDBusConnection::sessionBus(), QSystemTrayIcon::isSystemTrayAvailable());
-    ClockListener listener;
-    QObject::connect(&listener, &ClockListener::showWanted, &desktop, &DesktopPresence::showWindow);
-    QObject::connect(&listener, &ClockListener::sayWanted, &window, &frmNirp::cmdNowTime_Click);
-    listener.listen();
+    DesktopStart desktop(window, clock, argc, argv);
     setIconAfterFirstFrame(&window);
-    // Started hidden, it is the status icon alone; with no icon to show, the window as ever.
-    if (!startsHidden(argc, argv) || !desktop.statusIcon())
-        window.show();
+    desktop.showWindow();
     return app.exec();
 }
