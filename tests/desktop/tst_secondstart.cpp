@@ -29,7 +29,20 @@ bool prepareFolder(const QString &dir)
     for (const QString &name : requiredClips(u"En"_s))
         if (!writeFile(dir + u"/English/"_s + name, monoPcm16Wav(QList<qint16>(2400, 3000), 48000)))
             return false;
-    return writeFile(dir + u"/nirp01.ini"_s, "*EngloNEn\r\nEnglish\r\n*Language\r\nEngl\r\n");
+    return writeFile(dir + u"/nirp01.ini"_s, "*EngloNEn\r\nEnglish\r\n*Language\r\nEnglish\r\n");
+}
+
+// Whether a recording of SDL's disk driver holds the clips' level (not only silence).
+bool hasSound(const QString &recording)
+{
+    QFile f(recording);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray raw = f.readAll();
+    for (qsizetype i = 0; i + 1 < raw.size(); i += 2)
+        if (qAbs(qint16(quint8(raw[i]) | (quint8(raw[i + 1]) << 8))) > 1000)
+            return true;
+    return false;
 }
 
 QProcessEnvironment environment(const QString &recording)
@@ -126,7 +139,7 @@ void TestSecondStart::laterStarts()
     const QString sayRecording = dir.filePath(u"say.raw"_s);
     const Started say = run(QString::fromUtf8(NIRP_SAY_PATH), dir.path(), sayRecording);
     QCOMPARE(say.exitCode, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(clockRecording).size() > 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(hasSound(clockRecording), 30000);
     QVERIFY(!QFileInfo::exists(sayRecording));
 
     // Ended, the clock takes its socket with it.
@@ -138,7 +151,7 @@ void TestSecondStart::laterStarts()
     // With no clock, nirp-say speaks by itself as ever.
     const Started alone = run(QString::fromUtf8(NIRP_SAY_PATH), dir.path(), sayRecording);
     QCOMPARE(alone.exitCode, 0);
-    QVERIFY(QFileInfo(sayRecording).size() > 0);
+    QVERIFY2(hasSound(sayRecording), alone.output.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSecondStart)
