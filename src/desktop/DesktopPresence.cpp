@@ -24,11 +24,7 @@ DesktopPresence::DesktopPresence(frmNirp &window, const Clock &clock, const QDBu
                                            QString::fromUtf16(DesktopFileName), this))
 {
     connect(&m_window, &frmNirp::attentionWanted, this, &DesktopPresence::ringingChanged);
-    connect(m_notification, &AlarmNotification::stopRequested, this, [this] {
-        // A Stop that comes after the ringing ended (the server was slow) changes nothing.
-        if (m_window.tmrAlarmInt->isActive())
-            m_window.cmdAlarmStop_Click();
-    });
+    connect(m_notification, &AlarmNotification::stopRequested, this, &DesktopPresence::stopAlarm);
     connect(&m_window, &QWidget::windowTitleChanged, this, &DesktopPresence::refreshToolTips);
     if (trayAvailable)
         buildStatusIcon();
@@ -60,10 +56,7 @@ void DesktopPresence::buildStatusIcon()
 
     connect(mnuSpeak, &QAction::triggered, &m_window, &frmNirp::cmdNowTime_Click);
     connect(mnuShowHide, &QAction::triggered, this, &DesktopPresence::toggleWindow);
-    connect(mnuStopAlarm, &QAction::triggered, this, [this] {
-        if (m_window.tmrAlarmInt->isActive())
-            m_window.cmdAlarmStop_Click();
-    });
+    connect(mnuStopAlarm, &QAction::triggered, this, &DesktopPresence::stopAlarm);
     connect(mnuStartAtLogin, &QAction::triggered, this, &DesktopPresence::startAtLoginToggled);
     connect(mnuTrayEnd, &QAction::triggered, &m_window, &frmNirp::mnuEnd_Click);
     // The entry may have been changed elsewhere (nirp --autostart, the session's settings).
@@ -108,6 +101,14 @@ void DesktopPresence::ringingChanged(bool ringing)
         m_notification->withdraw();
     if (mnuStopAlarm)
         mnuStopAlarm->setVisible(ringing);
+}
+
+void DesktopPresence::stopAlarm()
+{
+    // A Stop that comes after the ringing ended (a slow notification server, a menu left open) changes
+    // nothing.
+    if (m_window.tmrAlarmInt->isActive())
+        m_window.cmdAlarmStop_Click();
 }
 
 void DesktopPresence::toggleWindow()

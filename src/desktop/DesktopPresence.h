@@ -50,6 +50,7 @@ protected:
 
 private:
     void ringingChanged(bool ringing);
+    void stopAlarm();
     void buildStatusIcon();
     void refreshToolTips();
     void startAtLoginToggled(bool on);
