@@ -55,15 +55,20 @@ void TestWaylandWindow::appIdAndTitle()
     env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"disabled:"_s);
     clock.setProcessEnvironment(env);
     clock.setWorkingDirectory(work.path());
+    // To a file: a pipe nobody reads any more would hold up the clock's end.
+    const QString logPath = work.filePath(u"clock.log"_s);
     clock.setProcessChannelMode(QProcess::MergedChannels);
+    clock.setStandardOutputFile(logPath);
     clock.start(QString::fromUtf8(NIRP_CLOCK_PATH), {});
     QVERIFY(clock.waitForStarted(10000));
     QByteArray log;
     const QRegularExpression title(uR"re(xdg_toplevel@\d+\.set_title\("([^"]*)"\))re"_s);
     const QRegularExpression appId(uR"re(xdg_toplevel@\d+\.set_app_id\("([^"]*)"\))re"_s);
+    QFile logFile(logPath);
     for (int i = 0; i < 400 && !(log.contains(".set_app_id(") && log.contains(".set_title(")); ++i) {
-        clock.waitForReadyRead(50);
-        log += clock.readAll();
+        QTest::qWait(50);
+        if (logFile.isOpen() || logFile.open(QIODevice::ReadOnly))
+            log += logFile.readAll();
     }
     clock.terminate();
     QVERIFY(clock.waitForFinished(20000));
