@@ -1,6 +1,8 @@
 #include "DesktopStart.h"
 
+#include "AppIdentity.h"
 #include "Autostart.h"
+#include "Startup.h"
 #include "WaylandQuiet.h"
 #include "frmNirp.h"
 
@@ -28,9 +30,11 @@ DesktopStart::DesktopStart(frmNirp &window, const Clock &clock, int argc, char *
     m_listener.listen();
 }
 
-void DesktopStart::showWindow()
+void DesktopStart::show(ClockProgram &program)
 {
     // Started hidden, the clock is its status icon alone; with no icon to show, the window as ever.
     if (!m_hidden || !m_presence.statusIcon())
-        m_window.show();
+        program.show();
+    else
+        setIconAfterFirstFrame(&m_window);
 }

@@ -4,6 +4,7 @@
 #include "RunningClock.h"
 
 class Clock;
+class ClockProgram;
 class frmNirp;
 
 // The clock program's start on the desktop, in two steps around the making of the window.
@@ -20,8 +21,9 @@ class DesktopStart
 public:
     DesktopStart(frmNirp &window, const Clock &clock, int argc, char **argv);
 
-    // Shows the window, unless the start asked for the status icon alone and there is one.
-    void showWindow();
+    // Shows the clock's window (ClockProgram::show), unless the start asked for the status icon alone and
+    // there is one: then the window waits, hidden, for the icon to bring it.
+    void show(ClockProgram &program);
 
     DesktopPresence &presence() { return m_presence; }
 
