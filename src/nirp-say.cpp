@@ -33,8 +33,10 @@ public:
 
 int sayOnce(int argc, char *argv[])
 {
-#include "RunningClock.h"
-#include "Startup.h"
+    // The clock running in this folder speaks, with its open output and its language.
+    if (askRunningClock(ClockRequest::Say))
+        return EXIT_SUCCESS;
+    // The window stays hidden: the offscreen platform needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     setUpAppIdentity();
