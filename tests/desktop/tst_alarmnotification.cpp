@@ -33,6 +33,15 @@ bool startServer(PrivateBus &bus)
     return bus.connected() && bus.startMock(u"notification_daemon"_s, Server);
 }
 
+// The clock's notification, as the clock makes it, on `bus`.
+struct ClockNotification : AlarmNotification
+{
+    explicit ClockNotification(const QDBusConnection &bus)
+        : AlarmNotification(bus, u"Nirp"_s, u"nirp"_s, u"io.github.nirp.Nirp"_s)
+    {
+    }
+};
+
 } // namespace
 
 class TestAlarmNotification : public QObject
@@ -72,7 +81,7 @@ void TestAlarmNotification::showsAndWithdraws()
 {
     PrivateBus bus;
     QVERIFY(startServer(bus));
-    AlarmNotification n(bus.bus(), u"Nirp"_s, u"nirp"_s, u"io.github.nirp.Nirp"_s);
+    ClockNotification n(bus.bus());
     n.show(u"07:30"_s);
     QTRY_VERIFY(n.shown());
     const QList<QVariantList> notify = callsOf(bus, u"Notify"_s);
@@ -103,7 +112,7 @@ void TestAlarmNotification::withdrawnWhenTheProgramEnds()
     PrivateBus bus;
     QVERIFY(startServer(bus));
     {
-        AlarmNotification n(bus.bus(), u"Nirp"_s, u"nirp"_s, u"io.github.nirp.Nirp"_s);
+        ClockNotification n(bus.bus());
         n.show(u"07:30"_s);
         QTRY_VERIFY(n.shown());
     }
@@ -117,7 +126,7 @@ void TestAlarmNotification::withdrawnBeforeTheServerAnswers()
 {
     PrivateBus bus;
     QVERIFY(startServer(bus));
-    AlarmNotification n(bus.bus(), u"Nirp"_s, u"nirp"_s, u"io.github.nirp.Nirp"_s);
+    ClockNotification n(bus.bus());
     n.show(u"07:30"_s);
     n.withdraw();
     QTRY_COMPARE(callsOf(bus, u"CloseNotification"_s).size(), 1);
@@ -142,7 +151,7 @@ void TestAlarmNotification::actions()
     QFETCH(bool, stops);
     PrivateBus bus;
     QVERIFY(startServer(bus));
-    AlarmNotification n(bus.bus(), u"Nirp"_s, u"nirp"_s, u"io.github.nirp.Nirp"_s);
+    ClockNotification n(bus.bus());
     QSignalSpy stop(&n, &AlarmNotification::stopRequested);
     n.show(u"07:30"_s);
     QTRY_VERIFY(n.shown());
@@ -168,7 +177,7 @@ void TestAlarmNotification::noServer()
     PrivateBus bus;
     QVERIFY(bus.connected());
     const QDBusConnection none = QDBusConnection::connectToBus(u"disabled:"_s, u"nirp-test-none"_s);
-    AlarmNotification n(withBus ? bus.bus() : none, u"Nirp"_s, u"nirp"_s, u"io.github.nirp.Nirp"_s);
+    ClockNotification n(withBus ? bus.bus() : none);
     n.show(u"07:30"_s);
     // The server's absence comes back as an error, quietly; nothing is shown. A call that goes after the
     // Notify is answered after it.
