@@ -120,7 +120,13 @@ void applyWindowLook(frmNirp &w)
     paintLabel(w.lblLanguage, QColor(), QColor(192, 192, 255), true, Qt::AlignCenter);
 
     w.cmdNowTime->setFont(japaneseSansFont(14.25, true));
-    w.cmdNowTime->setStyleSheet(u"QPushButton { background-color: rgb(192, 192, 192); }"_s);
+    // The grey of a style sheet's background, given as the palette it makes (button face, window and base). A style
+    // sheet would make that palette afresh at every paint, and the style caches the button's picture under each
+    // new palette, so every press would leave pictures in the cache until it is full.
+    QPalette grey = w.cmdNowTime->palette();
+    for (const QPalette::ColorRole role : {QPalette::Button, QPalette::Window, QPalette::Base})
+        grey.setColor(role, QColor(192, 192, 192));
+    w.cmdNowTime->setPalette(grey);
     w.cmdAlarmStop->setFont(japaneseSansFont(24, true));
     w.cmdStopTest->setFont(japaneseSansFont(20.25, true));
 
