@@ -54,11 +54,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Accessibility off; on (the bridge registered with at-spi2's registry); on with a client listening to events.
+enum class A11y
+{
+    Off,
+    On,
+    Reader
+};
+
+QString a11yName(A11y a)
+{
+    return a == A11y::Off ? u"off"_s : a == A11y::On ? u"on"_s : u"reader"_s;
+}
+
 struct Options
 {
     int presses = 400;
     int gapMs = 350;
-    QString a11y = u"both"_s;
+    QString a11y = u"all"_s;
     QString platform = u"xcb"_s;
 };
 
@@ -78,7 +91,8 @@ bool parse(const QStringList &args, Options &o)
             o.platform = value, ++i;
         else if (a != u"--child"_s)
             return false;
-        if (!ok || o.presses < 1 || o.gapMs < 0 || !QStringList{u"on"_s, u"off"_s, u"both"_s}.contains(o.a11y) ||
+        if (!ok || o.presses < 1 || o.gapMs < 0 ||
+            !QStringList{u"off"_s, u"on"_s, u"reader"_s, u"all"_s}.contains(o.a11y) ||
             !QStringList{u"xcb"_s, u"offscreen"_s}.contains(o.platform))
             return false;
     }
@@ -129,7 +143,10 @@ int childRun(int argc, char **argv, const Options &o)
         return 1;
 
     const bool a11y = !qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    std::printf("accessibility %s (QAccessible::isActive: %s)\n", a11y ? "on" : "off",
+    std::printf("accessibility %s (QAccessible::isActive: %s)\n",
+                !a11y                                              ? "off"
+                : qEnvironmentVariableIsEmpty("NIRP_BENCH_READER") ? "on, no client listening"
+                                                                   : "on, a client reading every event",
                 QAccessible::isActive() ? "yes" : "no");
     std::printf("%8s %10s %10s %12s %9s %8s\n", "presses", "RSS kB", "heap kB", "pixmaps MB", "mappings", "threads");
     std::fflush(stdout);
@@ -215,12 +232,13 @@ struct Desktop
     QProcess xvfb;
     QProcess daemon;
     QProcess launcher;
+    QProcess reader;
     QString display;
     QString address;
     QString a11yAddress;
     ~Desktop()
     {
-        for (QProcess *p : {&launcher, &daemon, &xvfb}) {
+        for (QProcess *p : {&reader, &launcher, &daemon, &xvfb}) {
             if (p->state() == QProcess::NotRunning)
                 continue;
             p->terminate();
@@ -239,7 +257,26 @@ QString firstLine(QProcess &p)
     return QString::fromLocal8Bit(p.readLine().trimmed());
 }
 
-bool startDesktop(Desktop &d, bool onX, bool a11y)
+// As a screen reader listens: every object, window and focus event, each event's source asked its name, role and
+// states (which the clock answers over the accessibility bus).
+constexpr char ReaderScript[] = R"(
+import sys, pyatspi
+heard_count = 0
+def heard(event):
+    global heard_count
+    heard_count += 1
+    if heard_count % 10000 == 0:
+        print("listener: %d events" % heard_count, file=sys.stderr, flush=True)
+    try:
+        event.source.name, event.source.getRole(), event.source.getState()
+    except Exception:
+        pass
+pyatspi.Registry.registerEventListener(heard, "object:", "window:", "focus:")
+print("listening", flush=True)
+pyatspi.Registry.start()
+)";
+
+bool startDesktop(Desktop &d, bool onX, A11y a11y)
 {
     if (onX) {
         endWithParent(d.xvfb);
@@ -259,7 +296,7 @@ bool startDesktop(Desktop &d, bool onX, bool a11y)
     d.address = firstLine(d.daemon);
     if (d.address.isEmpty())
         return false;
-    if (!a11y)
+    if (a11y == A11y::Off)
         return true;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, d.address);
@@ -280,16 +317,24 @@ bool startDesktop(Desktop &d, bool onX, bool a11y)
         if (reply.startsWith("s \""))
             d.a11yAddress = QString::fromLocal8Bit(reply.mid(3, reply.size() - 4));
     }
-    return !d.a11yAddress.isEmpty();
+    if (d.a11yAddress.isEmpty())
+        return false;
+    if (a11y != A11y::Reader)
+        return true;
+    d.reader.setProcessEnvironment(env);
+    d.reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithParent(d.reader);
+    d.reader.start(u"/usr/bin/python3"_s, {u"-c"_s, QString::fromUtf8(ReaderScript)});
+    return d.reader.waitForStarted(5000) && firstLine(d.reader) == u"listening"_s;
 }
 
-int runOne(const Options &o, bool a11y)
+int runOne(const Options &o, A11y a11y)
 {
     const bool onX = o.platform == u"xcb"_s;
     Desktop desktop;
     if (!startDesktop(desktop, onX, a11y)) {
-        std::fprintf(stderr, "could not start %s a private session bus%s\n", onX ? "Xvfb and" : "",
-                     a11y ? " with at-spi2" : "");
+        std::fprintf(stderr, "could not start %sa private session bus%s%s\n", onX ? "Xvfb and " : "",
+                     a11y != A11y::Off ? " with at-spi2" : "", a11y == A11y::Reader ? " and a listener" : "");
         return 1;
     }
     QProcess child;
@@ -300,10 +345,12 @@ int runOne(const Options &o, bool a11y)
         env.insert(u"DISPLAY"_s, desktop.display);
     env.remove(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s);
     env.remove(u"AT_SPI_BUS_ADDRESS"_s);
-    if (a11y) {
+    if (a11y != A11y::Off) {
         env.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
         env.insert(u"NIRP_BENCH_A11Y_BUS"_s, desktop.a11yAddress);
     }
+    if (a11y == A11y::Reader)
+        env.insert(u"NIRP_BENCH_READER"_s, u"1"_s);
     if (!env.contains(u"SDL_AUDIODRIVER"_s))
         env.insert(u"SDL_AUDIODRIVER"_s, u"dummy"_s);
     child.setProcessEnvironment(env);
@@ -327,7 +374,7 @@ int main(int argc, char **argv)
     if (!parse(args, o) || (o.platform == u"offscreen"_s && o.a11y != u"off"_s)) {
         std::fprintf(
             stderr,
-            "usage: bench_soak_window [--presses N] [--gap ms] [--a11y on|off|both] [--platform xcb|offscreen]\n"
+            "usage: bench_soak_window [--presses N] [--gap ms] [--a11y off|on|reader|all] [--platform xcb|offscreen]\n"
             "(offscreen only with --a11y off)\n");
         return 2;
     }
@@ -335,8 +382,8 @@ int main(int argc, char **argv)
         return childRun(argc, argv, o);
     QCoreApplication app(argc, argv);
     int rc = 0;
-    for (const bool a11y : {false, true}) {
-        if (o.a11y == (a11y ? u"off"_s : u"on"_s))
+    for (const A11y a11y : {A11y::Off, A11y::On, A11y::Reader}) {
+        if (o.a11y != u"all"_s && o.a11y != a11yName(a11y))
             continue;
         rc |= runOne(o, a11y);
         std::printf("\n");
