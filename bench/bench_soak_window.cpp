@@ -1,17 +1,22 @@
 // Resident memory over many presses of "Time" through the real window: the main window with the real SDL clip
 // device (SDL's dummy driver unless SDL_AUDIODRIVER says otherwise) and short generated "En" clips, the button
-// clicked with the mouse through QTest every --gap ms, with the accessibility bridge on and off. Each run has an
-// X server (Xvfb) and a session bus of its own; with accessibility on, at-spi2's bus launcher and registry run on
-// it and the bench checks that the clock registered with the registry. Prints the resident set, the heap in use,
-// the style's pixmap cache, the mappings and the threads after 50, 100, 200, 400, ... presses, the growth from
-// the 100th press on, and the resident set once the allocator has handed back what it keeps of freed memory.
+// clicked with the mouse through QTest every --gap ms. Each run has an X server (Xvfb) and a session bus of its
+// own. Three runs: accessibility off; on (the bridge registered with at-spi2's registry, which the bench checks);
+// and on with a client that listens to every event as a screen reader does. Prints the resident set, the heap in
+// use, the style's pixmap cache, the mappings and the threads after 50, 100, 200, 400, ... presses and every
+// 1000, the growth from the 100th press on, and the resident set once the allocator has handed back what it
+// keeps of freed memory.
 //
-//   bench_soak_window [--presses N] [--gap ms] [--a11y on|off|both] [--platform xcb|offscreen]
-//                     (defaults 400, 350, both, xcb; offscreen has no accessibility bridge)
+//   bench_soak_window [--presses N] [--gap ms] [--a11y off|on|reader|all] [--platform xcb|offscreen]
+//                     [--release ms]
+//   (defaults 400, 350, all, xcb; offscreen has no accessibility bridge; --release sets how long the device keeps
+//   its output open after an announcement: below the gap, every press opens it and starts SDL's audio afresh, as
+//   announcements a minute apart do)
 //
-// Needs Xvfb (xvfb), dbus-daemon (dbus-daemon), at-spi-bus-launcher and at-spi2-registryd (at-spi2-core) and
-// busctl (systemd) at run time. NIRP_BENCH_NO_TEARDOWN=1 ends the child without freeing anything after the last
-// press, so that a heap profiler (heaptrack) lists what the window still holds as not freed.
+// Needs Xvfb (xvfb), dbus-daemon (dbus-daemon), at-spi-bus-launcher and at-spi2-registryd (at-spi2-core), busctl
+// (systemd) and, for the listening client, python3-pyatspi at run time. NIRP_BENCH_NO_TEARDOWN=1 ends the child
+// without freeing anything after the last press, so that a heap profiler (heaptrack) lists what the window
+// still holds as not freed.
 
 #include "AppIdentity.h"
 #include "ClipNames.h"
@@ -71,6 +76,7 @@ struct Options
 {
     int presses = 400;
     int gapMs = 350;
+    int releaseMs = -1; // the device's own time to keep the output open after an announcement
     QString a11y = u"all"_s;
     QString platform = u"xcb"_s;
 };
@@ -85,6 +91,8 @@ bool parse(const QStringList &args, Options &o)
             o.presses = value.toInt(&ok), ++i;
         else if (a == u"--gap"_s)
             o.gapMs = value.toInt(&ok), ++i;
+        else if (a == u"--release"_s)
+            o.releaseMs = value.toInt(&ok), ++i;
         else if (a == u"--a11y"_s)
             o.a11y = value, ++i;
         else if (a == u"--platform"_s)
@@ -136,6 +144,8 @@ int childRun(int argc, char **argv, const Options &o)
     ScriptedMessageBoxes boxes;
     ScriptedFileDialog files;
     SdlClipDevice device;
+    if (o.releaseMs >= 0)
+        device.setIdleReleaseMs(o.releaseMs);
     auto w = std::make_unique<frmNirp>(NirpServices{&clock, &random, &boxes, &files, &device});
     w->Form_Load();
     w->show();
@@ -179,7 +189,8 @@ int childRun(int argc, char **argv, const Options &o)
             report();
         if (done == o.presses) {
             const long last = statusKb("VmRSS:");
-            std::printf("%d presses in %.1f s\n", done, took.elapsed() / 1000.0);
+            std::printf("%d presses in %.1f s; the output opened %d times\n", done, took.elapsed() / 1000.0,
+                        device.outputOpenings());
             if (rssAt100 >= 0 && done > 100)
                 std::printf("growth from press 100 to %d: %ld kB, %.2f kB a press (goal: at most 512 kB)\n", done,
                             last - rssAt100, double(last - rssAt100) / (done - 100));
@@ -357,7 +368,8 @@ int runOne(const Options &o, A11y a11y)
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     endWithParent(child);
     child.start(QCoreApplication::applicationFilePath(),
-                {u"--child"_s, u"--presses"_s, QString::number(o.presses), u"--gap"_s, QString::number(o.gapMs)});
+                {u"--child"_s, u"--presses"_s, QString::number(o.presses), u"--gap"_s, QString::number(o.gapMs),
+                 u"--release"_s, QString::number(o.releaseMs)});
     child.waitForFinished(-1);
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
 }
@@ -375,6 +387,7 @@ int main(int argc, char **argv)
         std::fprintf(
             stderr,
             "usage: bench_soak_window [--presses N] [--gap ms] [--a11y off|on|reader|all] [--platform xcb|offscreen]\n"
+            "                         [--release ms]\n"
             "(offscreen only with --a11y off)\n");
         return 2;
     }
