@@ -8,7 +8,7 @@
 // keeps of freed memory.
 //
 //   bench_soak_window [--presses N] [--gap ms] [--a11y off|on|reader|all] [--platform xcb|offscreen]
-//                     [--release ms]
+//                     [--release ms] [--no-clips]
 //   (defaults 400, 350, all, xcb; offscreen has no accessibility bridge; --release sets how long the device keeps
 //   its output open after an announcement: below the gap, every press opens it and starts SDL's audio afresh, as
 //   announcements a minute apart do)
@@ -77,6 +77,7 @@ struct Options
     int presses = 400;
     int gapMs = 350;
     int releaseMs = -1; // the device's own time to keep the output open after an announcement
+    bool noClips = false;
     QString a11y = u"all"_s;
     QString platform = u"xcb"_s;
 };
@@ -93,6 +94,8 @@ bool parse(const QStringList &args, Options &o)
             o.gapMs = value.toInt(&ok), ++i;
         else if (a == u"--release"_s)
             o.releaseMs = value.toInt(&ok), ++i;
+        else if (a == u"--no-clips"_s)
+            o.noClips = true;
         else if (a == u"--a11y"_s)
             o.a11y = value, ++i;
         else if (a == u"--platform"_s)
@@ -134,9 +137,13 @@ int childRun(int argc, char **argv, const Options &o)
     QTemporaryDir work;
     if (!work.isValid() || !QDir::setCurrent(work.path()))
         return 1;
-    // Every "En" clip: a 60 ms tone at 44.1 kHz, converted to the output's rate as a user's clips are.
-    for (const QString &name : requiredClips(u"En"_s))
-        writeFile(work.filePath(u"English/"_s + name), toneWav({440, 60, 44100, 1, Enc::S16}));
+    // Every "En" clip: a 60 ms tone at 44.1 kHz, converted to the output's rate as a user's clips are; or a
+    // folder with none, where every clip is missing.
+    QDir().mkpath(work.filePath(u"English"_s));
+    for (const QString &name : requiredClips(u"En"_s)) {
+        if (!o.noClips)
+            writeFile(work.filePath(u"English/"_s + name), toneWav({440, 60, 44100, 1, Enc::S16}));
+    }
     writeFile(work.filePath(u"nirp01.ini"_s), "*EngloNEn\r\nEnglish\r\n*Language\r\nEnglish\r\n");
 
     SystemClock clock;
@@ -367,9 +374,16 @@ int runOne(const Options &o, A11y a11y)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     endWithParent(child);
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--child"_s, u"--presses"_s, QString::number(o.presses), u"--gap"_s, QString::number(o.gapMs),
-                 u"--release"_s, QString::number(o.releaseMs)});
+    QStringList args{u"--child"_s,
+                     u"--presses"_s,
+                     QString::number(o.presses),
+                     u"--gap"_s,
+                     QString::number(o.gapMs),
+                     u"--release"_s,
+                     QString::number(o.releaseMs)};
+    if (o.noClips)
+        args << u"--no-clips"_s;
+    child.start(QCoreApplication::applicationFilePath(), args);
     child.waitForFinished(-1);
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
 }
@@ -387,7 +401,7 @@ int main(int argc, char **argv)
         std::fprintf(
             stderr,
             "usage: bench_soak_window [--presses N] [--gap ms] [--a11y off|on|reader|all] [--platform xcb|offscreen]\n"
-            "                         [--release ms]\n"
+            "                         [--release ms] [--no-clips]\n"
             "(offscreen only with --a11y off)\n");
         return 2;
     }
