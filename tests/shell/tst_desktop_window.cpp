@@ -42,6 +42,8 @@ private Q_SLOTS:
     void attentionWhileRinging();
     void soundExpectedWhenTheUserComes_data();
     void soundExpectedWhenTheUserComes();
+    void timeButtonGreyAsAStyleSheetPaintsIt_data();
+    void timeButtonGreyAsAStyleSheetPaintsIt();
     void pressesLeaveNothingInTheStyleCache();
 };
 
@@ -183,6 +185,35 @@ void TestDesktopWindow::soundExpectedWhenTheUserComes()
         event = std::make_unique<QEvent>(type);
     QCoreApplication::sendEvent(w.windowHandle(), event.get());
     QCOMPARE(f.device.expected, expected ? 1 : 0);
+}
+
+void TestDesktopWindow::timeButtonGreyAsAStyleSheetPaintsIt_data()
+{
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("up") << false << true;
+    QTest::newRow("down") << true << true;
+    QTest::newRow("disabled") << false << false;
+}
+
+void TestDesktopWindow::timeButtonGreyAsAStyleSheetPaintsIt()
+{
+    // The grey "Time" button, pixel for pixel as the design's style sheet background paints it (face and
+    // outline alike), beside a twin that has the style sheet.
+    QFETCH(bool, down);
+    QFETCH(bool, enabled);
+    NirpFixture f;
+    frmNirp &w = f.start();
+    QPushButton *time = w.cmdNowTime;
+    QPushButton twin(time->text(), time->parentWidget());
+    twin.setFont(time->font());
+    twin.setGeometry(time->geometry());
+    twin.setStyleSheet(u"QPushButton { background-color: rgb(192, 192, 192); }"_s);
+    for (QPushButton *b : {time, &twin}) {
+        b->setDown(down);
+        b->setEnabled(enabled);
+    }
+    QCOMPARE(time->grab().toImage(), twin.grab().toImage());
 }
 
 void TestDesktopWindow::pressesLeaveNothingInTheStyleCache()
