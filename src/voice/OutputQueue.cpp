@@ -45,7 +45,11 @@ void OutputQueue::clear()
 bool OutputQueue::waitForRoom(std::int64_t below, std::chrono::milliseconds max)
 {
     std::unique_lock lock(m_mutex);
+    ++m_roomWaiters;
+    m_roomBelow = std::max(m_roomBelow, below);
     m_taken.wait_for(lock, max, [this, below] { return m_queued < below || m_closed; });
+    if (--m_roomWaiters == 0)
+        m_roomBelow = 0;
     return m_queued < below && !m_closed;
 }
 
@@ -142,8 +146,9 @@ void OutputQueue::fill(std::uint8_t *out, int len)
     std::memset(out + done, 0, size_t(len - done));
     m_lastWasSound = done == len;
     m_lastTake = Clock::now();
+    const bool room = done > 0 && m_queued < m_roomBelow;
     lock.unlock();
-    if (done > 0)
+    if (room)
         m_taken.notify_all();
 }
 

@@ -82,6 +82,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_taken; // the output took sound, or the queue was cleared or closed
+    // What the waitForRoom() calls wait for: the output's thread wakes them only once there is room.
+    int m_roomWaiters = 0;
+    std::int64_t m_roomBelow = 0;
     std::deque<QByteArray> m_chunks;
     // Chunks the output has used up, freed by the caller's thread (append(), clear()) rather than by the
     // output's, which must not wait for the memory system.
