@@ -523,6 +523,7 @@ SdlClipDevice::Prepared SdlClipDevice::prepareNow(const QString &path)
     std::future<Prepared> started = start.get_future();
     m_nowWorker = std::async(
         std::launch::async, [source = std::move(source), format = m_format, rest, start = std::move(start)]() mutable {
+            const SdlThreadCleanup cleanup;
             ClipPreparer preparer([format] { return format; });
             preparer.prepare(
                 source, false, [&start](Prepared clip) { start.set_value(std::move(clip)); }, *rest);
