@@ -38,8 +38,9 @@ public:
 
 int main(int argc, char *argv[])
 {
-    // The window stays hidden: the offscreen platform needs no display and no session bus.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window stays hidden: Qt's minimal platform needs no display and no session bus, and it starts no
+    // font configuration, which building the window would otherwise wait for although no text is ever drawn.
+    qputenv("QT_QPA_PLATFORM", "minimal");
     QApplication app(argc, argv);
     setUpAppIdentity();
 
@@ -48,6 +49,8 @@ int main(int argc, char *argv[])
     NoMessageBoxes boxes;
     NoFileDialog files;
     SdlClipDevice device;
+    // SDL and the libraries it brings load meanwhile, while the hidden window is built.
+    device.expectSoon();
     {
         frmNirp window(NirpServices{&clock, &random, &boxes, &files, &device});
         window.Form_Load();
