@@ -381,7 +381,7 @@ int main(int argc, char *argv[])
     // Another build's programs, for a before-and-after run.
     const QString launcher = fromEnv("NIRPBENCH_LAUNCHER", NIRP_LAUNCHER);
     const QString say = fromEnv("NIRPBENCH_SAY", NIRP_SAY);
-    const QString clock = fromEnv("NIRPBENCH_CLOCK", NIRP_CLOCK);
+    const QString clock = fromEnv("NIRPBENCH_CLOCK_PROGRAM", NIRP_CLOCK);
 
     QTemporaryDir tmp;
     const QString dataHome = tmp.path() + u"/data"_s;
