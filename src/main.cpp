@@ -17,17 +17,20 @@
 
 int main(int argc, char *argv[])
 {
+    // First of all, so that a signal during start-up is kept for the event loop instead of killing the clock.
+    catchEndSignals();
     keepFromStartingSessionBus();
     QApplication app(argc, argv);
     setUpAppIdentity();
     installClockStyle();
-    // Installed before the folder lock is taken, so that a signal never finds the lock taken and no handler.
+    // Before the folder lock is taken, so that a signal never finds the lock taken and no handler.
     frmNirp *running = nullptr;
     endOnTerminationSignals(&app, [&running] {
         if (running)
             running->mnuEnd_Click();
-        else
-            QCoreApplication::exit(EXIT_FAILURE);
+        // A modal box (the birthday notice, the About box, a voice test's question, "already running") holds
+        // the thread in an event loop of its own: every loop ends now, and start-up goes no further.
+        QCoreApplication::exit(running ? EXIT_SUCCESS : EXIT_FAILURE);
     });
 
     QtMessageBoxes boxes;
@@ -43,6 +46,9 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &frmNirp::programEnded, &app, &QApplication::quit, Qt::QueuedConnection);
     running = &window;
     window.Form_Load();
+    // The birthday notice is shown during start-up, before the event loop: a signal that closed it ends here.
+    if (endSignal() != 0)
+        return EXIT_SUCCESS;
     setIconAfterFirstFrame(&window);
     window.show();
     return app.exec();

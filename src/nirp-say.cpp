@@ -6,10 +6,12 @@
 // never appears, so the program draws on no display; message boxes (the birthday notice) are left out.
 #include "AppIdentity.h"
 #include "Clock.h"
+#include "EndSignals.h"
 #include "FileDialog.h"
 #include "MessageBoxes.h"
 #include "RandomSource.h"
 #include "SdlClipDevice.h"
+#include "SessionBus.h"
 #include "frmNirp.h"
 
 #include <QApplication>
@@ -34,13 +36,13 @@ public:
     QString getOpenFileName(QWidget *, const QStringList &, int) override { return {}; }
 };
 
-} // namespace
-
-int main(int argc, char *argv[])
+int sayOnce(int argc, char *argv[])
 {
-    // The window stays hidden: Qt's minimal platform needs no display and no session bus, and it starts no
-    // font configuration, which building the window would otherwise wait for although no text is ever drawn.
+    // The window stays hidden: Qt's minimal platform needs no display, and it starts no font configuration,
+    // which building the window would otherwise wait for although no text is ever drawn. Qt still looks for
+    // the session bus, and would have libdbus start one of its own where there is none.
     qputenv("QT_QPA_PLATFORM", "minimal");
+    keepFromStartingSessionBus();
     QApplication app(argc, argv);
     setUpAppIdentity();
 
@@ -57,7 +59,20 @@ int main(int argc, char *argv[])
         window.Timer2->stop();
         window.sayTimeOnce();
     }
-    // Lets the last clip's tail play out before the output closes.
-    device.releaseOutput();
+    // Lets the last clip's tail play out before the output closes, unless the program is to end now.
+    if (endSignal() == 0)
+        device.releaseOutput();
     return EXIT_SUCCESS;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // A signal stops the clip at once; once the output is let go, the program ends as that signal would have
+    // ended it.
+    catchEndSignals();
+    const int status = sayOnce(argc, argv);
+    dieOfEndSignal();
+    return status;
 }

@@ -1,16 +1,20 @@
 #include "frmLanSet.h"
 
+#include "ComboAccessible.h"
 #include "ComboText.h"
+#include "Fitting.h"
 #include "Twips.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -41,11 +45,34 @@ QFont boldFont(const QFont &base, qreal points)
     return f;
 }
 
-void setTextColour(QWidget *w, const QColor &c)
+// The headers' text colours are the design's; their background is not, and is dark enough for both to read
+// (WCAG AA) in any theme.
+const QColor HeaderBackground(0, 0, 128);
+
+void paintHeader(QLabel *l, const QColor &text)
 {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Window, HeaderBackground);
+    l->setPalette(p);
+    l->setAutoFillBackground(true);
+}
+
+// The label's face narrowed (or made smaller) until its text fits inside its border. A bordered label indents
+// its text by half an "x" on the aligned side; a fixed small indent leaves the letters more of the width.
+void fitLabelText(QLabel *l)
+{
+    l->setIndent(2);
+    const bool indented = (l->alignment() & (Qt::AlignLeft | Qt::AlignRight)) != 0;
+    l->setFont(fittingFont(l->font(), l->text(), l->contentsRect().width() - 2 - (indented ? l->indent() : 0)));
+}
+
+// The check box's tag fits beside its box.
+void fitCheckBoxText(QCheckBox *c)
+{
+    const int box = c->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, c) +
+                    c->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, c);
+    c->setFont(fittingFont(c->font(), c->text(), c->width() - box - 1));
 }
 
 // The client area: paints the grid lines behind the controls.
@@ -123,6 +150,7 @@ frmLanSet::frmLanSet(QWidget *parent)
     setObjectName(u"frmLanSet"_s);
     setWindowTitle(u"Language Setting"_s);
     setModal(false);
+    installComboAccessibility();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -134,7 +162,8 @@ frmLanSet::frmLanSet(QWidget *parent)
     menuBar->setObjectName(u"menuBar"_s);
     // A global menu bar would take the menu out of the window and shift the layout.
     menuBar->setNativeMenuBar(false);
-    mnuClose = menuBar->addAction(u"Close"_s);
+    // Alt+C closes the dialog from any of its controls; the caption shows and reads as "Close".
+    mnuClose = menuBar->addAction(u"&Close"_s);
     mnuClose->setObjectName(u"mnuClose"_s);
     layout->setMenuBar(menuBar);
 
@@ -153,8 +182,9 @@ frmLanSet::frmLanSet(QWidget *parent)
         folder->setObjectName(u"Label1_%1"_s.arg(g));
         folder->setFont(boldFont(client->font(), 12));
         folder->setFrameStyle(QFrame::Box | QFrame::Plain);
-        setTextColour(folder, QColor(128, 255, 255));
+        paintHeader(folder, QColor(128, 255, 255));
         folder->setGeometry(twipsRect(Label1Twips(g)));
+        fitLabelText(folder);
         Label1[size_t(g)] = folder;
 
         auto *type = new QLabel(u"type"_s, client);
@@ -162,8 +192,9 @@ frmLanSet::frmLanSet(QWidget *parent)
         type->setFont(boldFont(client->font(), 9));
         type->setFrameStyle(QFrame::Box | QFrame::Plain);
         type->setAlignment(Qt::AlignCenter);
-        setTextColour(type, QColor(255, 192, 255));
+        paintHeader(type, QColor(255, 192, 255));
         type->setGeometry(twipsRect(Label2Twips(g)));
+        fitLabelText(type);
         Label2[size_t(g)] = type;
     }
 
@@ -174,11 +205,16 @@ frmLanSet::frmLanSet(QWidget *parent)
         auto *chk = new QCheckBox(tag, client);
         chk->setObjectName(u"chkLangSet_%1"_s.arg(i));
         chk->setGeometry(twipsRect(chkLangSetTwips(i)));
+        fitCheckBoxText(chk);
+        // Named for the row it stands for: "Slot 2, English: enabled", "... folder", "... grammar type".
+        const QString row = u"Slot %1, %2: "_s.arg(i).arg(QString::fromUtf16(c.key));
+        chk->setAccessibleName(row + u"enabled"_s);
+        chk->setToolTip(QString::fromUtf16(c.key));
         chkLangSet[size_t(i)] = chk;
 
         auto *txt = new QLineEdit(QString::fromUtf16(c.folder), client);
         txt->setObjectName(u"txtLanFolder_%1"_s.arg(i));
-        txt->setAccessibleName(tag + u" folder"_s);
+        txt->setAccessibleName(row + u"folder"_s);
         txt->setGeometry(twipsRect(txtLanFolderTwips(i)));
         txtLanFolder[size_t(i)] = txt;
 
@@ -188,7 +224,7 @@ frmLanSet::frmLanSet(QWidget *parent)
         // The typed text is the type.
         makeEditableCombo(type);
         type->setEditText(QString::fromUtf16(c.type));
-        setComboAccessibleName(type, tag + u" type"_s);
+        setComboAccessibleName(type, row + u"grammar type"_s);
         type->setGeometry(twipsRect(Combo1Twips(i)));
         Combo1[size_t(i)] = type;
     }
@@ -200,7 +236,8 @@ frmLanSet::frmLanSet(QWidget *parent)
     cmdCancel->setObjectName(u"cmdCancel"_s);
     for (QPushButton *b : {cmdOK, cmdCancel}) {
         b->setFont(buttonFont);
-        // Neither button is a default button: Return in a folder box must not commit the table.
+        // Neither button is a default button: Return in a folder box must not commit the table. Return on a
+        // focused button presses that button, as Space does (keyPressEvent).
         b->setAutoDefault(false);
         b->setDefault(false);
     }
@@ -209,4 +246,35 @@ frmLanSet::frmLanSet(QWidget *parent)
 
     // The position is the window's outer top left corner on the screen.
     move(twipsToPixels(LeftTwips), twipsToPixels(TopTwips));
+}
+
+void frmLanSet::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    // Opened from the keyboard, the first row is where the keys go.
+    if (!focusWidget())
+        chkLangSet[0]->setFocus(Qt::ActiveWindowFocusReason);
+    // The design's place, unless the window would reach past its screen there (a scaled screen).
+    keepInsideScreen(this);
+}
+
+void frmLanSet::keyPressEvent(QKeyEvent *e)
+{
+    // Return comes here when a button that is not a default one leaves it.
+    auto *button = qobject_cast<QPushButton *>(focusWidget());
+    if (button && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        button->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void frmLanSet::setVisible(bool visible)
+{
+    const bool hadKeys = isActiveWindow();
+    QDialog::setVisible(visible);
+    // Closed by keys, the dialog hands them back to the window that opened it; without a window manager (a bare
+    // X server) nothing else would, and the keys would go nowhere.
+    if (!visible && hadKeys && parentWidget())
+        parentWidget()->window()->activateWindow();
 }

@@ -25,6 +25,7 @@ class frmLanSet : public QDialog
     Q_OBJECT
 public:
     explicit frmLanSet(QWidget *parent = nullptr);
+    void setVisible(bool visible) override;
 
     // Places in twips from the client origin (the top left corner under the menu bar).
     static QRect chkLangSetTwips(int index);
@@ -54,4 +55,8 @@ public:
     std::array<QLabel *, 3> Label2{};
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 };

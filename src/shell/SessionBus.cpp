@@ -1,8 +1,6 @@
 #include "SessionBus.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <QString>
 
 #include <sys/stat.h>
 
@@ -14,11 +12,12 @@ bool sessionBusKnown()
 {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    // The folder's bytes as they are: a name that is not UTF-8 does not survive a round trip through QString.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.isEmpty())
         return false;
     struct stat st = {};
-    return ::stat(QFile::encodeName(runtime + QStringLiteral("/bus")).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+    return ::stat((runtime + "/bus").constData(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 } // namespace

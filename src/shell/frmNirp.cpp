@@ -7,12 +7,13 @@
 #include "DateCaption.h"
 #include "HourWindow.h"
 #include "InputFence.h"
+#include "KeyboardAccess.h"
 #include "Languages.h"
 #include "MessageBoxes.h"
 #include "TimeText.h"
 #include "Twips.h"
-#include "WindowLook.h"
 #include "frmLanSet.h"
+#include "frmNirp_look.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,6 +73,7 @@ frmNirp::frmNirp(const NirpServices &services, QWidget *parent) : QMainWindow(pa
     m_languages = std::make_unique<Languages>(m_state, *m_services.boxes, mnuLanguage, cmbLanguage);
     connectHandlers();
     m_inputFence = std::make_unique<InputFence>(this, QList<QWidget *>{cmdAlarmStop, cmdStopTest});
+    new KeyboardAccess(*this);
     // The design size, before start-up shrinks the window.
     setFixedSize(twipsToPixels(7800), twipsToPixels(6000));
 }
@@ -85,7 +87,9 @@ void frmNirp::buildMenus()
     // Without a window manager a native (global) menu bar would have nowhere to go.
     bar->setNativeMenuBar(false);
 
-    mnuFile = subMenu(this, u"mnuFile"_s, u"File"_s);
+    // The menus' mnemonics (Alt+F, Alt+L, Alt+S) open them from any control; the captions show and read
+    // without the marker, and the items keep their plain texts, which the code reads back as names.
+    mnuFile = subMenu(this, u"mnuFile"_s, u"&File"_s);
     mnuLangSet = menuItem(mnuFile, u"mnuLangSet"_s, u"Language Set"_s);
     mnuSaveSet = menuItem(mnuFile, u"mnuSaveSet"_s, u"Save Setting"_s);
     mnuInfo = menuItem(mnuFile, u"mnuInfo"_s, u"Info."_s);
@@ -95,10 +99,10 @@ void frmNirp::buildMenus()
     bar->addMenu(mnuFile);
 
     // The Language menu's items belong to the language slots, which fill it.
-    mnuLanguage = subMenu(this, u"mnuLanguage"_s, u"Language"_s);
+    mnuLanguage = subMenu(this, u"mnuLanguage"_s, u"&Language"_s);
     bar->addMenu(mnuLanguage);
 
-    mnuSetting = subMenu(this, u"mnuSetting"_s, u"Setting"_s);
+    mnuSetting = subMenu(this, u"mnuSetting"_s, u"&Setting"_s);
     mnuTimeAnounce = subMenu(mnuSetting, u"mnuTimeAnounce"_s, u"Time Announce Interval"_s);
     for (int i = 0; i < IntervalCount; ++i) {
         const IntervalItem &item = intervalItem(i);
@@ -152,7 +156,7 @@ void frmNirp::buildControls()
     cmbLanguage = named(new QComboBox(client), u"cmbLanguage"_s);
     makeEditableCombo(cmbLanguage);
     cmbLanguage->setGeometry(twipsRect(2040, 960, 1215, 300));
-    setComboAccessibleName(cmbLanguage, u"language"_s);
+    setComboAccessibleName(cmbLanguage, u"Language"_s);
     cmdNowTime = named(new QPushButton(u"Time"_s, client), u"cmdNowTime"_s);
     cmdNowTime->setGeometry(twipsRect(0, 1560, 855, 495));
     cmbTimeInt = named(new QComboBox(client), u"cmbTimeInt"_s);
@@ -160,17 +164,17 @@ void frmNirp::buildControls()
     cmbTimeInt->addItems(intervalNames());
     cmbTimeInt->setEditText(u"Combo1"_s);
     cmbTimeInt->setGeometry(twipsRect(960, 1560, 1095, 300));
-    setComboAccessibleName(cmbTimeInt, u"Time Interval"_s);
+    setComboAccessibleName(cmbTimeInt, u"Announcement interval"_s);
     Combo1[0] = named(new QComboBox(client), u"Combo1_0"_s);
     Combo1[1] = named(new QComboBox(client), u"Combo1_1"_s);
     for (QComboBox *c : Combo1)
         makeEditableCombo(c);
     Combo1[0]->setEditText(u"6"_s);
     Combo1[0]->setGeometry(twipsRect(2040, 1560, 615, 300));
-    setComboAccessibleName(Combo1[0], u"Start"_s);
+    setComboAccessibleName(Combo1[0], u"Announce from hour"_s);
     Combo1[1]->setEditText(u"18"_s);
     Combo1[1]->setGeometry(twipsRect(2640, 1560, 615, 300));
-    setComboAccessibleName(Combo1[1], u"End"_s);
+    setComboAccessibleName(Combo1[1], u"Announce until hour"_s);
     cmdAlarmTest = named(new QPushButton(u"AlarmTest"_s, client), u"cmdAlarmTest"_s);
     cmdAlarmTest->hide();
     cmdTest = named(new QPushButton(u"Test"_s, client), u"cmdTest"_s);
@@ -186,7 +190,7 @@ void frmNirp::buildControls()
     fraAlarmSet->hide();
     txtAlarmTime = named(new QLineEdit(u"Text1"_s, fraAlarmSet), u"txtAlarmTime"_s);
     txtAlarmTime->setGeometry(twipsRect(120, 240, 975, 270));
-    txtAlarmTime->setAccessibleName(u"24hors Style"_s);
+    txtAlarmTime->setAccessibleName(u"Alarm time"_s);
     chkAlarmOn = named(new QCheckBox(u"Check1"_s, fraAlarmSet), u"chkAlarmOn"_s);
     chkAlarmOn->setGeometry(twipsRect(120, 600, 255, 180));
     Label1 = named(new ClickLabel(u"alarm ON"_s, fraAlarmSet), u"Label1"_s);

@@ -9,8 +9,8 @@
 #include "HourWindow.h"
 #include "IntervalTable.h"
 #include "TimeText.h"
-#include "WindowLook.h"
 #include "frmNirp.h"
+#include "frmNirp_look.h"
 
 #include <QAction>
 

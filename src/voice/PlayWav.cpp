@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -12,21 +13,36 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+std::atomic<bool> stopped{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
 // Sleep for half of what is left, so the end is met within a millisecond or so while a long clip costs only
 // a handful of wake-ups.
 std::chrono::milliseconds pollStep(qint64 remainingMs)
 {
     if (remainingMs < 0)
         return std::chrono::milliseconds(2);
-    return std::chrono::milliseconds(std::clamp<qint64>(remainingMs / 2, 1, 100));
+    return std::chrono::milliseconds(std::clamp<qint64>(remainingMs / 2, 1, PlayWavMaxStepMs));
 }
 
 } // namespace
+
+void stopAllClips(bool stop) noexcept
+{
+    stopped.store(stop, std::memory_order_relaxed);
+}
+
+bool allClipsStopped() noexcept
+{
+    return stopped.load(std::memory_order_relaxed);
+}
 
 void PlayWav(ClipDevice &device, const QString &path)
 {
     using Clock = std::chrono::steady_clock;
 
+    if (allClipsStopped())
+        return;
     device.setNotify(true);
     device.setFileName(path);
     device.setCommand(u"OPEN"_s);
@@ -36,7 +52,7 @@ void PlayWav(ClipDevice &device, const QString &path)
     const Clock::time_point deadline =
         Clock::now() + std::chrono::milliseconds(length >= 0 ? length + PlayWavStallMarginMs : PlayWavUnknownLengthMs);
     // Plain sleeps, no event processing: an announcement must hold the thread until its last clip ends.
-    while (device.Mode() == ClipDevice::ModePlaying) {
+    while (device.Mode() == ClipDevice::ModePlaying && !allClipsStopped()) {
         const Clock::time_point now = Clock::now();
         if (now >= deadline)
             break;

@@ -1,6 +1,7 @@
 #include "SdlClipDevice.h"
 
 #include "ClipPath.h"
+#include "PlayWav.h"
 #include "PulseServerInfoGuard.h"
 
 #include "SdlLibrary.h"
@@ -98,6 +99,30 @@ SdlClipDevice::Prepared preparedFrom(PcmResult pcm, const SdlClipDevice::OutputF
     p.pcm = std::move(pcm.pcm);
     p.format = format;
     return p;
+}
+
+// Long stretches of a clip are converted a slice at a time: once the clips are stopped for good (the program
+// ends) a worker is let go within one slice, instead of after a long clip's whole conversion.
+constexpr int ConvertSliceMs = 2000;
+
+// convertClipPart() of frames [from, to), slice by slice (the parts of a clip join into its whole conversion);
+// nothing once the clips are stopped.
+PcmResult convertUnlessStopped(const DecodedClip &clip, int rate, int channels, qint64 from, qint64 to)
+{
+    const qint64 frames = clip.frames();
+    const qint64 slice = qMax<qint64>(1, qint64(clip.rate) * ConvertSliceMs / 1000);
+    PcmResult out;
+    for (qint64 at = from; at < qMin(to, frames); at += slice) {
+        if (allClipsStopped())
+            return PcmResult{};
+        PcmResult part = convertClipPart(clip, rate, channels, at, at + slice >= to ? to : at + slice);
+        if (!part.ok())
+            return part;
+        out.rate = part.rate;
+        out.channels = part.channels;
+        out.pcm += part.pcm;
+    }
+    return out;
 }
 
 } // namespace
@@ -332,6 +357,11 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
                 for (std::promise<Prepared> &part : job.rest)
                     keep(part, Prepared{});
             };
+            // The program ends: nothing more is played.
+            if (allClipsStopped()) {
+                done(Prepared{});
+                continue;
+            }
             ClipFileBytes file = readClipFile(resolveClipFile(job.path));
             if (!file.ok()) {
                 done(refused(file.error, file.message));
@@ -354,8 +384,8 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
                     const qint64 from = cutAt(whole.clip, i);
                     const qint64 to = i + 1 < job.rest.size() ? cutAt(whole.clip, i + 1) : frames;
                     keep(job.rest[i], !whole.ok()     ? refused(whole.error, whole.message)
-                                      : from < frames ? prepared(convertClipPart(whole.clip, output->rate,
-                                                                                 output->channels, from, to))
+                                      : from < frames ? prepared(convertUnlessStopped(whole.clip, output->rate,
+                                                                                      output->channels, from, to))
                                                       : Prepared{});
                 }
             };
@@ -405,7 +435,7 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
                     continue;
                 }
             }
-            done(prepared(convertClip(decoded.clip, output->rate, output->channels)));
+            done(prepared(convertUnlessStopped(decoded.clip, output->rate, output->channels, 0, frames)));
         }
     });
     format->set_value(ensureOutput() ? m_format : OutputFormat{});

@@ -2,8 +2,11 @@
 
 #include "NirpState.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include <cmath>
 
@@ -91,6 +94,8 @@ AnalogFace::AnalogFace(QWidget *parent) : QWidget(parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
+    // Reached by Tab like a button, so that a screen reader can be taken to the time it shows.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QString AnalogFace::spokenTime() const
@@ -133,6 +138,34 @@ void AnalogFace::paintEvent(QPaintEvent *)
         drawCircle(m_face.marks[size_t(i)]);
     drawLine(m_face.hands[2]);
     drawCircle(m_face.marks[4]);
+    if (hasFocus()) {
+        QStyleOptionFocusRect o;
+        o.initFrom(this);
+        o.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
+    }
+}
+
+void AnalogFace::focusInEvent(QFocusEvent *e)
+{
+    update();
+    QWidget::focusInEvent(e);
+}
+
+void AnalogFace::focusOutEvent(QFocusEvent *e)
+{
+    update();
+    QWidget::focusOutEvent(e);
+}
+
+void AnalogFace::keyPressEvent(QKeyEvent *e)
+{
+    // The keys that press a button perform the face's Click.
+    if (!e->isAutoRepeat() && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        Q_EMIT clicked();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void AnalogFace::mouseReleaseEvent(QMouseEvent *e)

@@ -54,7 +54,9 @@ void TestFrmLanSet::window()
     QCOMPARE(d.menuBar->actions().size(), 1);
     QCOMPARE(d.menuBar->actions()[0], d.mnuClose);
     QCOMPARE(d.mnuClose->objectName(), u"mnuClose"_s);
-    QCOMPARE(d.mnuClose->text(), u"Close"_s);
+    // As shown and read: the mnemonic marker is no part of the caption.
+    QCOMPARE(QAccessible::queryAccessibleInterface(d.menuBar)->child(0)->text(QAccessible::Name), u"Close"_s);
+    QCOMPARE(QKeySequence::mnemonic(d.mnuClose->text()), QKeySequence(Qt::ALT | Qt::Key_C));
     QVERIFY(!d.mnuClose->menu());
 
     d.show();
@@ -137,12 +139,14 @@ void TestFrmLanSet::rowsAndAccess()
         QCOMPARE(chk->objectName(), u"chkLangSet_%1"_s.arg(i));
         QCOMPARE(chk->text(), tag);
         QVERIFY(!chk->isChecked());
-        QCOMPARE(accessibleName(chk), tag);
+        // Each control is named for its row and role; the tag stays the caption.
+        const QString row = u"Slot %1, %2: "_s.arg(i).arg(QString::fromUtf16(c.key));
+        QCOMPARE(accessibleName(chk), row + u"enabled"_s);
 
         QLineEdit *txt = d.txtLanFolder[size_t(i)];
         QCOMPARE(txt->objectName(), u"txtLanFolder_%1"_s.arg(i));
         QCOMPARE(txt->text(), QString::fromUtf16(c.folder));
-        QCOMPARE(accessibleName(txt), tag + u" folder"_s);
+        QCOMPARE(accessibleName(txt), row + u"folder"_s);
 
         QComboBox *type = d.Combo1[size_t(i)];
         QCOMPARE(type->objectName(), u"Combo1_%1"_s.arg(i));
@@ -153,8 +157,8 @@ void TestFrmLanSet::rowsAndAccess()
         QCOMPARE(type->count(), 0);
         QCOMPARE(type->currentText(), QString::fromUtf16(c.type));
         // On Linux a combo reports its text as its name; the name lives on the combo and on its text field.
-        QCOMPARE(type->accessibleName(), tag + u" type"_s);
-        QCOMPARE(accessibleName(type->lineEdit()), tag + u" type"_s);
+        QCOMPARE(type->accessibleName(), row + u"grammar type"_s);
+        QCOMPARE(accessibleName(type->lineEdit()), row + u"grammar type"_s);
     }
     QCOMPARE(accessibleName(d.cmdOK), u"O.K."_s);
 }

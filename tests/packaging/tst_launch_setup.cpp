@@ -1,12 +1,17 @@
-// The launcher with the real nirp-voices: a first start prepares the folder, a second keeps the user's settings.
+// The launcher with the real nirp-voices: a first start prepares the folder, a second keeps the user's settings;
+// a folder whose name is not UTF-8 is the one prepared and started in, byte for byte.
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +19,18 @@ namespace {
 
 // Stands in for the clock: records the folder it was started in.
 const QByteArray fakeClock = "#!/bin/sh\npwd > \"$NIRP_FAKE_LOG\"\n";
+
+// Whether `path` (bytes, not a decoded name) is there as a folder, or as a regular file.
+bool isFolder(const QByteArray &path)
+{
+    struct stat st = {};
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+bool isFile(const QByteArray &path)
+{
+    struct stat st = {};
+    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 } // namespace
 
@@ -23,6 +40,7 @@ class TestLaunchSetup : public QObject
 
 private Q_SLOTS:
     void firstStartThenUserSettingsKept();
+    void folderNameNotUtf8();
 };
 
 void TestLaunchSetup::firstStartThenUserSettingsKept()
@@ -79,6 +97,42 @@ void TestLaunchSetup::firstStartThenUserSettingsKept()
     QVERIFY2(!err2.contains(u"nirp:"_s), qPrintable(err2));
     QCOMPARE(readFile(dir + u"/nirp01.ini"_s), edited);
     QCOMPARE(QString::fromUtf8(readFile(tmp.path() + u"/clock.log"_s)).trimmed(), dir);
+}
+
+void TestLaunchSetup::folderNameNotUtf8()
+{
+    const QString voices = QString::fromUtf8(NIRP_VOICES_PATH);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString bin = tmp.path() + u"/app/bin"_s;
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(QFile::copy(QString::fromUtf8(NIRP_LAUNCHER_DIR) + u"/plain/nirp"_s, bin + u"/nirp"_s));
+    QVERIFY(QFile::link(voices, bin + u"/nirp-voices"_s));
+    QVERIFY(writeFile(tmp.path() + u"/app/libexec/nirp/nirp"_s, fakeClock, true));
+
+    // A byte that is not UTF-8, which a round trip through a decoded name turns into U+FFFD.
+    const QByteArray root = QFile::encodeName(tmp.path());
+    const QByteArray dataHome = root + "/data\xff";
+    const QByteArray dir = dataHome + "/nirp";
+    const QByteArray log = root + "/clock.log";
+    // QTemporaryDir cannot remove what it cannot name: the folder gets a plain name back at the end.
+    const auto rename = qScopeGuard([&] { ::rename(dataHome.constData(), (root + "/data").constData()); });
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, tmp.path());
+    env.insert(u"NIRP_FAKE_LOG"_s, QFile::decodeName(log));
+    startWithRawVariable(p, bin + u"/nirp"_s, {}, env, "XDG_DATA_HOME", dataHome);
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(!err.contains("nirp:"), err.constData());
+
+    // The clock was started in the folder named, which holds the settings and the voices.
+    QCOMPARE(readFile(QFile::decodeName(log)).trimmed(), dir);
+    QVERIFY(isFile(dir + "/nirp01.ini"));
+    QVERIFY(isFile(dir + "/English/01h.wav"));
+    QVERIFY(isFile(dir + "/English/nirp-voices.manifest"));
+    QVERIFY2(!isFolder(root + "/data\xef\xbf\xbd"), "a folder named by the decoded name was made");
 }
 
 QTEST_GUILESS_MAIN(TestLaunchSetup)

@@ -1,7 +1,7 @@
-// The real clock on a real X server (Xvfb) in a session without a D-Bus session bus: it must not start one
-// (dbus-launch's autolaunch), so nothing of it is left once it has ended. Every process the clock starts
-// inherits a marker in its environment, which is how the leftovers are found. Needs Xvfb (xvfb), xwininfo
-// (x11-utils) and dbus-launch (dbus-x11); skipped without them.
+// The real clock on a real X server (Xvfb), and nirp-say started on its display, in a session without a D-Bus
+// session bus: neither may start one (dbus-launch's autolaunch), so nothing of them is left once they have
+// ended. Every process they start inherits a marker in its environment, which is how the leftovers are found.
+// Needs Xvfb (xvfb), xwininfo (x11-utils) and dbus-launch (dbus-x11); skipped without them.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -44,6 +44,39 @@ QString commandLine(qint64 pid)
     return QString::fromLocal8Bit(f.readAll().replace('\0', ' ')).trimmed();
 }
 
+// The environment of a session with no session bus to be found: no DBUS_SESSION_BUS_ADDRESS, and a runtime
+// folder whose "bus" is a plain file, no socket. Every process started in it carries `marker`.
+QProcessEnvironment busless(const QString &folder, const QByteArray &marker)
+{
+    QProcessEnvironment env;
+    env.insert(u"PATH"_s, qEnvironmentVariable("PATH"));
+    env.insert(u"HOME"_s, folder);
+    env.insert(u"SDL_AUDIODRIVER"_s, u"dummy"_s);
+    env.insert(u"LANG"_s, u"C.UTF-8"_s);
+    env.insert(QString::fromLatin1(marker.left(marker.indexOf('='))),
+               QString::fromLatin1(marker.mid(marker.indexOf('=') + 1)));
+    QFile bus(folder + u"/bus"_s);
+    if (bus.open(QIODevice::WriteOnly))
+        env.insert(u"XDG_RUNTIME_DIR"_s, folder);
+    return env;
+}
+
+QByteArray newMarker()
+{
+    return "NIRP_TEST_MARK=" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+}
+
+// The processes still running with `marker`, described, and then ended.
+QStringList endLeftovers(const QByteArray &marker)
+{
+    QStringList described;
+    for (qint64 pid : markedProcesses(marker)) {
+        described << u"%1 %2"_s.arg(pid).arg(commandLine(pid));
+        ::kill(pid_t(pid), SIGTERM);
+    }
+    return described;
+}
+
 } // namespace
 
 class TestNoBus : public QObject
@@ -53,6 +86,7 @@ class TestNoBus : public QObject
 private Q_SLOTS:
     void initTestCase();
     void nothingLeftBehind();
+    void sayLeavesNothingBehind();
     void cleanupTestCase();
 
 private:
@@ -82,21 +116,11 @@ void TestNoBus::nothingLeftBehind()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QByteArray marker = "NIRP_TEST_MARK=" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-
-    QProcessEnvironment env;
-    env.insert(u"PATH"_s, qEnvironmentVariable("PATH"));
-    env.insert(u"HOME"_s, folder.path());
+    const QByteArray marker = newMarker();
+    QProcessEnvironment env = busless(folder.path(), marker);
+    QVERIFY(env.contains(u"XDG_RUNTIME_DIR"_s));
     env.insert(u"DISPLAY"_s, m_display);
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    env.insert(u"SDL_AUDIODRIVER"_s, u"dummy"_s);
-    env.insert(u"LANG"_s, u"C.UTF-8"_s);
-    env.insert(QString::fromLatin1(marker.left(marker.indexOf('='))),
-               QString::fromLatin1(marker.mid(marker.indexOf('=') + 1)));
-    // No DBUS_SESSION_BUS_ADDRESS, and a runtime folder whose "bus" is a plain file, no socket: there is no
-    // session bus to be found.
-    QVERIFY(QFile(folder.path() + u"/bus"_s).open(QIODevice::WriteOnly));
-    env.insert(u"XDG_RUNTIME_DIR"_s, folder.path());
 
     QProcess clock;
     clock.setProcessEnvironment(env);
@@ -122,13 +146,32 @@ void TestNoBus::nothingLeftBehind()
     clock.terminate();
     QVERIFY(clock.waitForFinished(10000));
 
-    const QList<qint64> left = markedProcesses(marker);
-    QStringList described;
-    for (qint64 pid : left) {
-        described << u"%1 %2"_s.arg(pid).arg(commandLine(pid));
-        ::kill(pid_t(pid), SIGTERM);
-    }
-    QVERIFY2(left.isEmpty(), qPrintable(u"left running: "_s + described.join(u"; "_s)));
+    const QStringList left = endLeftovers(marker);
+    QVERIFY2(left.isEmpty(), qPrintable(u"left running: "_s + left.join(u"; "_s)));
+}
+
+void TestNoBus::sayLeavesNothingBehind()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray marker = newMarker();
+    QProcessEnvironment env = busless(folder.path(), marker);
+    QVERIFY(env.contains(u"XDG_RUNTIME_DIR"_s));
+    // A desktop's shortcut starts it with the display set, which is what libdbus's autolaunch needs.
+    env.insert(u"DISPLAY"_s, m_display);
+
+    // nirp-say in a folder with no settings and no voices: it reads, finds nothing to say, and ends.
+    QProcess say;
+    say.setProcessEnvironment(env);
+    say.setWorkingDirectory(folder.path());
+    say.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    say.start(QString::fromUtf8(NIRP_SAY_PATH), {});
+    QVERIFY(say.waitForFinished(30000));
+    QCOMPARE(say.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(say.exitCode(), 0);
+
+    const QStringList left = endLeftovers(marker);
+    QVERIFY2(left.isEmpty(), qPrintable(u"left running: "_s + left.join(u"; "_s)));
 }
 
 void TestNoBus::cleanupTestCase()

@@ -13,10 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
 
+#include <cstdio>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -99,14 +101,26 @@ class TestSay : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void speaksCurrentLanguageOnce_data();
     void speaksCurrentLanguageOnce();
 };
 
+void TestSay::speaksCurrentLanguageOnce_data()
+{
+    // The data folder's name as the launcher is given it, in bytes.
+    QTest::addColumn<QByteArray>("dataName");
+    QTest::newRow("plain") << QByteArray("data");
+    // Not UTF-8: a program that decoded the name would look for the folder under another one.
+    QTest::newRow("not UTF-8") << QByteArray("data\xff");
+}
+
 void TestSay::speaksCurrentLanguageOnce()
 {
+    QFETCH(QByteArray, dataName);
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    const QString dataHome = tmp.path() + u"/data"_s;
+    // Made under a plain name, and named as the row says while nirp-say runs.
+    const QString dataHome = tmp.path() + u"/staged"_s;
     const QString dir = dataHome + u"/nirp"_s;
     // German is current, in a folder of its own name; English is enabled too and must stay silent.
     const Voice german = writeVoice(dir, u"Stimmen"_s, u"Ge"_s, 1000);
@@ -118,19 +132,25 @@ void TestSay::speaksCurrentLanguageOnce()
     const QString recording = tmp.path() + u"/out.raw"_s;
     QProcessEnvironment env;
     env.insert(u"HOME"_s, tmp.path());
-    env.insert(u"XDG_DATA_HOME"_s, dataHome);
     env.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
     env.insert(u"SDL_AUDIODRIVER"_s, u"disk"_s);
     env.insert(u"SDL_DISKAUDIOFILE"_s, recording);
     env.insert(u"LANG"_s, u"C.UTF-8"_s);
 
     const QTime before = QTime::currentTime();
+    const QByteArray staged = QFile::encodeName(dataHome);
+    const QByteArray named = QFile::encodeName(tmp.path()) + '/' + dataName;
+    QVERIFY(::rename(staged.constData(), named.constData()) == 0);
+    // Back to the plain name for the checks below, and for QTemporaryDir, which cannot remove what it cannot
+    // name.
+    auto unname = qScopeGuard([&] { ::rename(named.constData(), staged.constData()); });
     QProcess p;
-    p.setProcessEnvironment(env);
     p.setWorkingDirectory(tmp.path());
-    p.start(QString::fromUtf8(NIRP_BUILD_LAUNCHER), {u"--say"_s});
+    startWithRawVariable(p, QString::fromUtf8(NIRP_BUILD_LAUNCHER), {u"--say"_s}, env, "XDG_DATA_HOME", named);
     QVERIFY(p.waitForFinished(60000));
     const QTime after = QTime::currentTime();
+    unname.dismiss();
+    QVERIFY(::rename(named.constData(), staged.constData()) == 0);
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
 

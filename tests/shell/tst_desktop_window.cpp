@@ -61,7 +61,8 @@ void TestDesktopWindow::faceTellsItsTime()
     f.freshTickAt(time);
     QAccessibleInterface *face = accessible(w.Picture1);
     QVERIFY(face);
-    QCOMPARE(face->role(), QAccessible::Clock);
+    // A button: AT-SPI has no clock role, and a reader would hear Qt's as "unknown".
+    QCOMPARE(face->role(), QAccessible::Button);
     QCOMPARE(face->text(QAccessible::Name), name);
     // The face keeps its press action (back to the digital display).
     QVERIFY(face->actionInterface());

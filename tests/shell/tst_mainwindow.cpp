@@ -2,6 +2,7 @@
 #include "NirpFixture.h"
 #include "Twips.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,8 +118,10 @@ void TestMainWindow::menuTree()
     NirpFixture f;
     frmNirp &w = f.start();
     QStringList top;
-    for (QAction *a : w.menuBar()->actions())
-        top << a->text();
+    // As shown and read: the mnemonic marker is no part of the caption.
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(w.menuBar());
+    for (int i = 0; i < bar->childCount(); ++i)
+        top << bar->child(i)->text(QAccessible::Name);
     QCOMPARE(top, (QStringList{u"File"_s, u"Language"_s, u"Setting"_s}));
     const auto captions = [](QMenu *m) {
         QStringList out;

@@ -5,7 +5,7 @@
 #include "ClockStyle.h"
 #include "SdlClipDevice.h"
 #include "SdlLibrary.h"
-#include "WindowLook.h"
+#include "frmNirp_look.h"
 
 #include <QApplication>
 #include <QMainWindow>

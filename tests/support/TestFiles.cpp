@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+using namespace Qt::StringLiterals;
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -37,4 +39,19 @@ QString scratchDevice(const QString &folder)
     if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, null.st_rdev) == 0)
         return node;
     return QStringLiteral("/dev/null");
+}
+
+void startWithRawVariable(QProcess &process, const QString &program, const QStringList &args,
+                          const QProcessEnvironment &env, const char *name, const QByteArray &value)
+{
+    // The value travels as printf %b escapes, plain ASCII, and the shell turns it back into its bytes.
+    QString escaped;
+    for (const char c : value)
+        escaped += u"\\0%1"_s.arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
+    QProcessEnvironment withValue = env;
+    withValue.insert(u"NIRP_TEST_RAW_VALUE"_s, escaped);
+    process.setProcessEnvironment(withValue);
+    const QString script = u"%1=$(printf '%b' \"$NIRP_TEST_RAW_VALUE\"; printf x); %1=${%1%x}; "
+                           u"unset NIRP_TEST_RAW_VALUE; export %1; exec \"$0\" \"$@\""_s.arg(QLatin1String(name));
+    process.start(u"/bin/sh"_s, QStringList{u"-c"_s, script, program} + args);
 }

@@ -1,5 +1,6 @@
 #include "Manifest.h"
 
+#include "SafeSave.h"
 #include "Shape.h"
 #include "WordTables.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -47,13 +47,10 @@ bool Manifest::write(const QString &folder, QString *error) const
     QByteArray bytes = header.toUtf8();
     for (auto it = clips.cbegin(); it != clips.cend(); ++it)
         bytes += (it.key() + u'\t' + it->hash + u'\t' + it->recipe + u'\n').toUtf8();
-    QSaveFile file(path(folder));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = u"cannot write %1: %2"_s.arg(file.fileName(), file.errorString());
-        return false;
-    }
-    return true;
+    const SafeSaveOutcome saved = saveFileSafely(path(folder), bytes);
+    if (!saved.ok && error)
+        *error = u"cannot write %1: %2"_s.arg(path(folder), saved.why);
+    return saved.ok;
 }
 
 bool Manifest::unchanged(const QString &name, const QString &clipPath) const

@@ -1,8 +1,7 @@
 #include "WavIo.h"
 
+#include "SafeSave.h"
 #include "SdlClipDevice.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,13 +46,12 @@ bool writeWav(const QString &path, const Samples &samples, int sampleRate, QStri
     for (std::int16_t s : samples)
         put16(bytes, quint16(s));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = u"cannot write %1: %2"_s.arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    // Not QSaveFile: its temporary file is named by an absolute path, which a working folder whose name is not
+    // UTF-8 does not survive.
+    const SafeSaveOutcome saved = saveFileSafely(path, bytes);
+    if (!saved.ok && error)
+        *error = u"cannot write %1: %2"_s.arg(path, saved.why);
+    return saved.ok;
 }
 
 ClipInfo inspectClip(const QString &path, int loudThreshold)

@@ -5,10 +5,16 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +43,45 @@ A folder that holds clips but no nirp-voices.manifest is left alone unless --rep
 --time prints the time taken on standard error.
 )"_s;
 
+// The positional arguments as the bytes they came as, or nothing when they cannot be told apart from the
+// options. Qt decodes every argument as UTF-8, and a byte that is not UTF-8 comes back as another one.
+QList<QByteArray> rawPositionals(int argc, char **argv, qsizetype expected)
+{
+    QList<QByteArray> raw;
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (!optionsEnd && a == "--")
+            optionsEnd = true;
+        else if (optionsEnd || !a.startsWith('-') || a == "-")
+            raw.append(a);
+    }
+    return raw.size() == expected ? raw : QList<QByteArray>{};
+}
+
+bool makeFolders(const QByteArray &path)
+{
+    for (qsizetype at = path.indexOf('/', 1); at != -1; at = path.indexOf('/', at + 1))
+        if (::mkdir(path.left(at).constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+    return ::mkdir(path.constData(), 0777) == 0 || errno == EEXIST;
+}
+
+// The folder argument `decoded`, whose bytes were `raw`, as a name the rest of the program can open. A name
+// that does not survive decoding (not UTF-8, whatever the locale) is made when `create` asks for it and
+// becomes the working folder, named ".", so that the clips land in the folder given, byte for byte; nothing
+// when that folder cannot be entered.
+std::optional<QString> usableFolder(const QString &decoded, const QByteArray &raw, bool create)
+{
+    if (raw.isNull() || QFile::encodeName(decoded) == raw)
+        return decoded;
+    if (create)
+        makeFolders(raw);
+    if (::chdir(raw.constData()) != 0)
+        return std::nullopt;
+    return u"."_s;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -57,7 +102,8 @@ int main(int argc, char **argv)
         err << parser.errorText() << u'\n' << usageText;
         return voices::ExitUsage;
     }
-    const QStringList args = parser.positionalArguments();
+    QStringList args = parser.positionalArguments();
+    const QList<QByteArray> raw = rawPositionals(argc, argv, args.size());
     if (parser.isSet(version) && args.isEmpty()) {
         out << u"nirp-voices %1"_s.arg(QCoreApplication::applicationVersion()) << Qt::endl;
         return voices::ExitOk;
@@ -72,6 +118,21 @@ int main(int argc, char **argv)
     int rc = -1;
     const QString verb = args.value(0);
     const bool makes = verb == u"make";
+    // The folder a verb works on, by the bytes it was named with.
+    const qsizetype folderAt = makes && args.size() == 3              ? 2
+                               : verb == u"check" && args.size() == 3 ? 1
+                               : verb == u"setup" && args.size() == 2 ? 1
+                                                                      : 0;
+    if (folderAt > 0 && !args[folderAt].isEmpty() && !parser.isSet(version) && (makes || !parser.isSet(replace))) {
+        const std::optional<QString> folder = usableFolder(args[folderAt], raw.value(folderAt), verb != u"check");
+        if (!folder) {
+            err << u"nirp-voices: cannot use the folder %1: %2"_s.arg(args[folderAt],
+                                                                      QString::fromLocal8Bit(std::strerror(errno)))
+                << Qt::endl;
+            return voices::ExitBad;
+        }
+        args[folderAt] = *folder;
+    }
     if (parser.isSet(version) || (parser.isSet(replace) && !makes))
         rc = -1;
     else if (makes && args.size() == 3)

@@ -1,4 +1,4 @@
-#include "WindowLook.h"
+#include "frmNirp_look.h"
 
 #include "ClickLabel.h"
 #include "frmNirp.h"
@@ -38,11 +38,14 @@ void paintLabel(ClickLabel *l, QColor background, QColor text, bool border, Qt::
     l->setAlignment(align);
 }
 
+// A light design ground with dark text on it and on the buttons it holds, whatever the theme's text colour.
 void paintBackground(QWidget *w, QColor background)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, background);
     p.setColor(QPalette::Button, background);
+    p.setColor(QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::ButtonText, Qt::black);
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
@@ -113,14 +116,17 @@ void applyWindowLook(frmNirp &w)
     w.lblAMPM->setFont(japaneseSerifFont(14.25, true, true));
     w.lblAMPM->setFixedSize(w.lblAMPM->sizeHint());
     paintLabel(w.lblTimeInterval, white, QColor(0, 0, 128), true, Qt::AlignCenter);
-    shrinkToFit(w.lblTimeInterval, 8);
+    // "Time Interval  1hour" is far wider than its label: narrower letters of the controls' height first.
+    w.lblTimeInterval->setFittedFont(w.lblTimeInterval->font());
     paintLabel(w.lblTimeSchedule, white, Qt::black, true, Qt::AlignLeft | Qt::AlignVCenter);
     paintLabel(w.lblAlarmTime, white, QColor(255, 0, 0), true, Qt::AlignCenter);
     w.lblAlarmTime->setWordWrap(true);
-    paintLabel(w.lblLanguage, QColor(), QColor(192, 192, 255), true, Qt::AlignCenter);
+    // The light blue text needs a dark ground to be read; the design leaves the label's ground open.
+    paintLabel(w.lblLanguage, QColor(0, 0, 128), QColor(192, 192, 255), true, Qt::AlignCenter);
 
     w.cmdNowTime->setFont(japaneseSansFont(14.25, true));
-    w.cmdNowTime->setStyleSheet(u"QPushButton { background-color: rgb(192, 192, 192); }"_s);
+    // The grey face is the design's; its text is dark in every theme, so that it reads on that face.
+    w.cmdNowTime->setStyleSheet(u"QPushButton { background-color: rgb(192, 192, 192); color: black; }"_s);
     w.cmdAlarmStop->setFont(japaneseSansFont(24, true));
     w.cmdStopTest->setFont(japaneseSansFont(20.25, true));
 
