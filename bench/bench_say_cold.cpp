@@ -347,6 +347,32 @@ std::optional<double> windowMap(XServer &x, const Program &p, const QProcessEnvi
     return msSince(start, *mapped);
 }
 
+// Runs each program `runs` times, interleaved, so that whatever else the machine does falls on all of them
+// alike; the first round, while the recording's stamps and the caches settle, is not counted.
+template <typename Measure>
+std::vector<Figures> measureAll(const std::vector<Program> &programs, int runs, Measure measure)
+{
+    std::vector<Figures> figures(programs.size());
+    for (int r = -1; r < runs; ++r) {
+        for (size_t i = 0; i < programs.size(); ++i) {
+            const std::optional<double> ms = measure(programs[i]);
+            if (ms && r >= 0)
+                figures[i].ms.push_back(*ms);
+        }
+    }
+    return figures;
+}
+
+// The rows, then what the first program (through the launcher) takes more than the second (without it).
+void printTable(const char *title, const std::vector<Program> &programs, const std::vector<Figures> &figures,
+                const char *difference)
+{
+    std::printf("\n%s\n", title);
+    for (size_t i = 0; i < programs.size(); ++i)
+        printRow(programs[i].name, figures[i]);
+    std::printf("  %s: %.1f ms\n", difference, figures[0].median() - figures[1].median());
+}
+
 QString fromEnv(const char *name, const char *fallback)
 {
     const QByteArray v = qgetenv(name);
@@ -418,21 +444,10 @@ int main(int argc, char *argv[])
         {"nirp-say in the folder (no launcher)", say, {}, folder},
         {"espeak-ng \"two forty-five\"", u"espeak-ng"_s, {u"two forty-five"_s}, tmp.path()},
     };
-    std::vector<Figures> heard(speakers.size());
-    // Interleaved, so that whatever else the machine does falls on all of them alike; the first round, while
-    // the recording's stamps settle, is not counted.
-    for (int r = -1; r < runs; ++r) {
-        for (size_t i = 0; i < speakers.size(); ++i) {
-            const std::optional<double> ms = firstSound(rec, speakers[i], env);
-            if (ms && r >= 0)
-                heard[i].ms.push_back(*ms);
-        }
-    }
-    std::printf("\nCold start to first sound, PulseAudio null sink:\n");
-    for (size_t i = 0; i < speakers.size(); ++i)
-        printRow(speakers[i].name, heard[i]);
-    std::printf("  launcher's part of nirp --say (median difference): %.1f ms\n",
-                heard[0].median() - heard[1].median());
+    const std::vector<Figures> heard =
+        measureAll(speakers, runs, [&](const Program &p) { return firstSound(rec, p, env); });
+    printTable("Cold start to first sound, PulseAudio null sink:", speakers, heard,
+               "launcher's part of nirp --say (median difference)");
 
     if (!windows)
         return 0;
@@ -448,18 +463,9 @@ int main(int argc, char *argv[])
         {"the clock program in the folder", clock, {}, folder},
         {"a bare Qt window", fromEnv("NIRPBENCH_BARE", NIRP_BARE), {}, tmp.path()},
     };
-    std::vector<Figures> mapped(starters.size());
-    for (int r = -1; r < runs; ++r) {
-        for (size_t i = 0; i < starters.size(); ++i) {
-            const std::optional<double> ms = windowMap(x, starters[i], env);
-            if (ms && r >= 0)
-                mapped[i].ms.push_back(*ms);
-        }
-    }
-    std::printf("\nStart to the window's map, Xvfb:\n");
-    for (size_t i = 0; i < starters.size(); ++i)
-        printRow(starters[i].name, mapped[i]);
-    std::printf("  launcher's part of the clock's start (median difference): %.1f ms\n",
-                mapped[0].median() - mapped[1].median());
+    const std::vector<Figures> mapped =
+        measureAll(starters, runs, [&](const Program &p) { return windowMap(x, p, env); });
+    printTable("Start to the window's map, Xvfb:", starters, mapped,
+               "launcher's part of the clock's start (median difference)");
     return 0;
 }
