@@ -260,6 +260,46 @@ std::optional<double> firstSound(const Recorder &rec, const Program &p, const QP
     return msSince(start, *heard);
 }
 
+// Starts `p` with SDL's disk driver writing to `recording` and returns when its first loud sample was written,
+// in ms: the first sound with no sound server in the way (16-bit stereo; the file is polled every 0.1 ms).
+std::optional<double> firstWrittenSound(const Program &p, QProcessEnvironment env, const QString &recording)
+{
+    QFile::remove(recording);
+    env.insert(u"SDL_AUDIODRIVER"_s, u"disk"_s);
+    env.insert(u"SDL_DISKAUDIOFILE"_s, recording);
+    QProcess proc;
+    proc.setProcessEnvironment(env);
+    proc.setWorkingDirectory(p.folder);
+    proc.setStandardOutputFile(QProcess::nullDevice());
+    proc.setStandardErrorFile(QProcess::nullDevice());
+    const Ns start = nowNs();
+    proc.start(p.path, p.args);
+    std::optional<Ns> written;
+    QFile file(recording);
+    qint64 seen = 0;
+    while (!written && nowNs() - start < Ns(5'000'000'000)) {
+        if (file.isOpen() || file.open(QIODevice::ReadOnly)) {
+            const QByteArray more = file.read(1 << 20);
+            const auto *s = reinterpret_cast<const qint16 *>(more.constData());
+            for (qsizetype i = 0; i < more.size() / 2 && !written; ++i) {
+                if (std::abs(int(s[i])) >= LoudLevel)
+                    written = nowNs();
+            }
+            seen += more.size();
+        }
+        if (!written)
+            QThread::usleep(100);
+    }
+    if (!proc.waitForFinished(15000))
+        endProcess(proc);
+    if (!written || proc.exitCode() != 0) {
+        std::fprintf(stderr, "%s: nothing written (exit code %d, %lld bytes)\n", p.name, proc.exitCode(),
+                     static_cast<long long>(seen));
+        return std::nullopt;
+    }
+    return msSince(start, *written);
+}
+
 // An Xvfb of the benchmark's own, watched for windows being mapped (no window manager: a top-level window's
 // map is its own).
 class XServer
@@ -448,6 +488,12 @@ int main(int argc, char *argv[])
         measureAll(speakers, runs, [&](const Program &p) { return firstSound(rec, p, env); });
     printTable("Cold start to first sound, PulseAudio null sink:", speakers, heard,
                "launcher's part of nirp --say (median difference)");
+    const std::vector<Program> writers(speakers.begin(), speakers.begin() + 2);
+    const QString recording = tmp.path() + u"/disk.raw"_s;
+    const std::vector<Figures> written =
+        measureAll(writers, runs, [&](const Program &p) { return firstWrittenSound(p, env, recording); });
+    printTable("Cold start to the first loud sample written by SDL's disk driver (no sound server):", writers, written,
+               "launcher's part (median difference)");
 
     if (!windows)
         return 0;
