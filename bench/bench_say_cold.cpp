@@ -236,18 +236,25 @@ struct Program
     QString folder; // working folder; empty: the benchmark's
 };
 
-// Starts `p` once the sink has been quiet a while and returns its first sound after the start, in ms.
-std::optional<double> firstSound(const Recorder &rec, const Program &p, const QProcessEnvironment &env)
+// Starts p with env in its folder, its output dropped; returns the time just before the start.
+Ns startProgram(QProcess &proc, const Program &p, const QProcessEnvironment &env)
 {
-    for (int i = 0; i < 1000 && !rec.quietFor(500); ++i)
-        QThread::msleep(10);
-    QProcess proc;
     proc.setProcessEnvironment(env);
     proc.setWorkingDirectory(p.folder);
     proc.setStandardOutputFile(QProcess::nullDevice());
     proc.setStandardErrorFile(QProcess::nullDevice());
     const Ns start = nowNs();
     proc.start(p.path, p.args);
+    return start;
+}
+
+// Starts `p` once the sink has been quiet a while and returns its first sound after the start, in ms.
+std::optional<double> firstSound(const Recorder &rec, const Program &p, const QProcessEnvironment &env)
+{
+    for (int i = 0; i < 1000 && !rec.quietFor(500); ++i)
+        QThread::msleep(10);
+    QProcess proc;
+    const Ns start = startProgram(proc, p, env);
     const std::optional<Ns> heard = rec.firstSoundAfter(start, 5000);
     if (!proc.waitForFinished(15000))
         endProcess(proc);
@@ -268,12 +275,7 @@ std::optional<double> firstWrittenSound(const Program &p, QProcessEnvironment en
     env.insert(u"SDL_AUDIODRIVER"_s, u"disk"_s);
     env.insert(u"SDL_DISKAUDIOFILE"_s, recording);
     QProcess proc;
-    proc.setProcessEnvironment(env);
-    proc.setWorkingDirectory(p.folder);
-    proc.setStandardOutputFile(QProcess::nullDevice());
-    proc.setStandardErrorFile(QProcess::nullDevice());
-    const Ns start = nowNs();
-    proc.start(p.path, p.args);
+    const Ns start = startProgram(proc, p, env);
     std::optional<Ns> written;
     QFile file(recording);
     qint64 seen = 0;
@@ -371,13 +373,8 @@ private:
 std::optional<double> windowMap(XServer &x, const Program &p, const QProcessEnvironment &env)
 {
     QProcess proc;
-    proc.setProcessEnvironment(env);
-    proc.setWorkingDirectory(p.folder);
-    proc.setStandardOutputFile(QProcess::nullDevice());
-    proc.setStandardErrorFile(QProcess::nullDevice());
     x.drain();
-    const Ns start = nowNs();
-    proc.start(p.path, p.args);
+    const Ns start = startProgram(proc, p, env);
     const std::optional<Ns> mapped = x.nextMap(10000);
     endProcess(proc);
     if (!mapped) {
