@@ -1,7 +1,10 @@
-// The clock as the user starts it (the program's own main, step by step), plus a control
+// The clock as the user starts it (the program's own start-up, src/app/Startup.h), plus a control
 // line on standard input for bench_audio:
 //   press   performs a click on the "Time" button; prints "nirpbench press <ns>" just before the click and
 //           "nirpbench done <ns>" when the click's handler has returned
+//   gap     prints "nirpbench gap <ms>": the longest the window's event loop went without running a 5 ms
+//           heartbeat timer since the last "gap", i.e. the longest the window did not answer; the first "gap"
+//           starts the heartbeat (and prints 0), so that it adds no wakeups to the other measurements
 //   quit    ends the program (so does the end of standard input)
 // It also prints "nirpbench window <ns>" once the main window has been painted for the first time.
 // NIRPBENCH_POINTER_AWAY keeps the pointer off the window (offscreen Qt puts it over the window, which has the
@@ -10,28 +13,21 @@
 
 #include "bench_audio_report.h"
 
-#include "AppIdentity.h"
-#include "Clock.h"
-#include "ClockStyle.h"
-#include "FileDialog.h"
-#include "FolderLock.h"
-#include "MessageBoxes.h"
-#include "RandomSource.h"
-#include "SdlClipDevice.h"
-#include "SessionBus.h"
-#include "frmNirp.h"
+#include "Startup.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QLockFile>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <execinfo.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,33 +65,30 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet("NIRPBENCH_BACKTRACE"))
         backtraceOnFatalSignals();
-    // As the program's own main, step by step.
-    keepFromStartingSessionBus();
+    // The program's own start-up, with the bench's reports and settings around it.
+    prepareProcess();
     QApplication app(argc, argv);
-    setUpAppIdentity();
-    installClockStyle();
     nirpbench::FirstFrameReporter firstFrame;
     app.installEventFilter(&firstFrame);
-
-    QtMessageBoxes boxes;
-    QLockFile lock(QString::fromUtf16(FolderLockName));
-    if (!claimWorkingFolder(lock, boxes))
-        return EXIT_FAILURE;
-
-    SystemClock clock;
-    FixedStartRandom random;
-    QtFileDialog files;
-    SdlClipDevice device;
+    ClockProgram clock;
+    if (!clock.started())
+        return clock.exitCode();
+    frmNirp &window = clock.window();
     if (const int ms = qEnvironmentVariableIntValue("NIRPBENCH_RELEASE_MS"); ms > 0)
-        device.setIdleReleaseMs(ms);
-    frmNirp window(NirpServices{&clock, &random, &boxes, &files, &device});
-    QObject::connect(&window, &frmNirp::programEnded, &app, &QApplication::quit, Qt::QueuedConnection);
-    window.Form_Load();
-    setIconAfterFirstFrame(&window);
+        clock.device().setIdleReleaseMs(ms);
     // Away from the window, where offscreen Qt would put it: no pointer comes to this clock.
     if (qEnvironmentVariableIsSet("NIRPBENCH_POINTER_AWAY"))
         QCursor::setPos(window.screen()->geometry().bottomRight());
-    window.show();
+    clock.show();
+
+    // The window's heartbeat: its longest gap is the longest the window left input unanswered.
+    QElapsedTimer sinceBeat;
+    sinceBeat.start();
+    qint64 longestGapMs = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, &app,
+                     [&] { longestGapMs = std::max(longestGapMs, sinceBeat.restart()); });
 
     QByteArray pending;
     QSocketNotifier control(STDIN_FILENO, QSocketNotifier::Read);
@@ -116,6 +109,15 @@ int main(int argc, char *argv[])
                 nirpbench::report("press");
                 window.cmdNowTime->click();
                 nirpbench::report("done");
+            } else if (line == "gap") {
+                if (!heartbeat.isActive()) {
+                    heartbeat.start(5);
+                    sinceBeat.restart();
+                }
+                longestGapMs = std::max(longestGapMs, sinceBeat.elapsed());
+                std::printf("nirpbench gap %lld\n", static_cast<long long>(longestGapMs));
+                std::fflush(stdout);
+                longestGapMs = 0;
             } else if (line == "quit") {
                 QApplication::quit();
             }

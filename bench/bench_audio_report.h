@@ -1,7 +1,9 @@
 #pragma once
 
 // What the helper programs of bench_audio print on standard output: "nirpbench <event> <ns>", with the
-// time read from CLOCK_MONOTONIC, the clock the benchmark stamps its recording with.
+// time read from the benchmark's clock (MonotonicClock.h).
+
+#include "MonotonicClock.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,16 +12,8 @@
 #include <QWindow>
 
 #include <cstdio>
-#include <ctime>
 
 namespace nirpbench {
-
-inline qint64 monotonicNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 inline void report(const char *event, qint64 ns = monotonicNs())
 {

@@ -21,6 +21,7 @@
 #include "ScriptedFileDialog.h"
 #include "ScriptedMessageBoxes.h"
 #include "SdlClipDevice.h"
+#include "Startup.h"
 #include "TestWav.h"
 #include "frmNirp.h"
 
@@ -147,8 +148,10 @@ int main(int argc, char **argv)
     ScriptedFileDialog files_;
     SdlClipDevice sdl;
     StampingDevice device(sdl);
-    frmNirp w(NirpServices{&clock, &random, &boxes, &files_, &device});
-    w.Form_Load();
+    // Started as the clock is, its tick running.
+    const std::unique_ptr<frmNirp> window = loadWindow(NirpServices{&clock, &random, &boxes, &files_, &device});
+    frmNirp &w = *window;
+    startTick(w);
 
     std::printf("Announcement: %s\n", qPrintable(paths.join(u", "_s)));
     std::printf("%-58s %10s %10s %9s\n", "", "median ms", "max ms", "listings");

@@ -4,6 +4,7 @@
 
 #include "PlayWav.h"
 #include "SdlClipDevice.h"
+#include "WavWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,42 +35,12 @@ constexpr double Tones[3] = {440, 660, 880};
 constexpr int SilentRun = 4;
 constexpr int SilentLevel = 16;
 
-void put16(QByteArray &b, quint16 v)
-{
-    b.append(char(v & 0xff)).append(char(v >> 8));
-}
-void put32(QByteArray &b, quint32 v)
-{
-    put16(b, quint16(v & 0xffff));
-    put16(b, quint16(v >> 16));
-}
-
 std::vector<qint16> tone(double hz, int rate)
 {
     std::vector<qint16> s(size_t(rate) * ClipMs / 1000);
     for (size_t i = 0; i < s.size(); ++i)
         s[i] = qint16(std::lround(Amplitude * 32767 * std::sin(2 * std::numbers::pi * hz * double(i) / rate)));
     return s;
-}
-
-QByteArray wav16(const std::vector<qint16> &s, int rate)
-{
-    const quint32 bytes = quint32(s.size() * 2);
-    QByteArray b("RIFF");
-    put32(b, 36 + bytes);
-    b.append("WAVEfmt ");
-    put32(b, 16);
-    put16(b, 1);
-    put16(b, 1);
-    put32(b, quint32(rate));
-    put32(b, quint32(rate * 2));
-    put16(b, 2);
-    put16(b, 16);
-    b.append("data");
-    put32(b, bytes);
-    for (qint16 v : s)
-        put16(b, quint16(v));
-    return b;
 }
 
 struct Span
@@ -160,7 +131,8 @@ RunResult runOnce(const QString &dir, int run)
         clips.push_back(tone(Tones[k], rate));
         const QString path = dir + u"/clip%1.wav"_s.arg(k);
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(wav16(clips.back(), rate)) < 0)
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(wav::pcm16(clips.back().data(), qsizetype(clips.back().size()), 1, rate)) < 0)
             return result;
         paths.append(path);
     }

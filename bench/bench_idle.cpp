@@ -9,6 +9,7 @@
 #include "ScriptedFileDialog.h"
 #include "ScriptedMessageBoxes.h"
 #include "SdlClipDevice.h"
+#include "Startup.h"
 #include "frmNirp.h"
 
 #include <QApplication>
@@ -76,9 +77,10 @@ int runChild(int argc, char **argv, const QString &mode, int seconds)
     ScriptedFileDialog files;
     SdlClipDevice device;
     if (mode == u"nirp"_s) {
-        auto *w = new frmNirp(NirpServices{&clock, &random, &boxes, &files, &device});
-        w->Form_Load();
-        window.reset(w);
+        // Started as the clock is, its tick running.
+        std::unique_ptr<frmNirp> w = loadWindow(NirpServices{&clock, &random, &boxes, &files, &device});
+        startTick(*w);
+        window = std::move(w);
     } else {
         auto *label = new QLabel;
         auto *timer = new QTimer(label);

@@ -5,14 +5,8 @@
 // grammar type are looked up by the same code, and the clips are played by the same player. The window
 // never appears, so the program draws on no display; message boxes (the birthday notice) are left out.
 #include "AppIdentity.h"
-#include "Clock.h"
 #include "EndSignals.h"
-#include "FileDialog.h"
-#include "MessageBoxes.h"
-#include "RandomSource.h"
-#include "SdlClipDevice.h"
-#include "SessionBus.h"
-#include "frmNirp.h"
+#include "Startup.h"
 
 #include <QApplication>
 
@@ -39,10 +33,8 @@ public:
 int sayOnce(int argc, char *argv[])
 {
     // The window stays hidden: Qt's minimal platform needs no display, and it starts no font configuration,
-    // which building the window would otherwise wait for although no text is ever drawn. Qt still looks for
-    // the session bus, and would have libdbus start one of its own where there is none.
+    // which building the window would otherwise wait for although no text is ever drawn.
     qputenv("QT_QPA_PLATFORM", "minimal");
-    keepFromStartingSessionBus();
     QApplication app(argc, argv);
     setUpAppIdentity();
 
@@ -53,12 +45,8 @@ int sayOnce(int argc, char *argv[])
     SdlClipDevice device;
     // SDL and the libraries it brings load meanwhile, while the hidden window is built.
     device.expectSoon();
-    {
-        frmNirp window(NirpServices{&clock, &random, &boxes, &files, &device});
-        window.Form_Load();
-        window.Timer2->stop();
-        window.sayTimeOnce();
-    }
+    // Started up as the clock is, without its tick.
+    loadWindow(NirpServices{&clock, &random, &boxes, &files, &device})->sayTimeOnce();
     // Lets the last clip's tail play out before the output closes, unless the program is to end now.
     if (endSignal() == 0)
         device.releaseOutput();
@@ -70,8 +58,9 @@ int sayOnce(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     // A signal stops the clip at once; once the output is let go, the program ends as that signal would have
-    // ended it.
-    catchEndSignals();
+    // ended it. Qt still looks for the session bus, and would have libdbus start one of its own where there is
+    // none: kept from it here as in the clock.
+    prepareProcess();
     const int status = sayOnce(argc, argv);
     dieOfEndSignal();
     return status;

@@ -444,5 +444,4 @@ void frmNirp::Form_Load()
     // The window opens with the focus on "Time", its default button. A text field holding the focus would
     // blink its cursor twice a second, and the idle clock would repaint for it.
     cmdNowTime->setFocus();
-    Timer2->start();
 }

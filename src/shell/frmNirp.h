@@ -46,7 +46,8 @@ public:
     explicit frmNirp(const NirpServices &services, QWidget *parent = nullptr);
     ~frmNirp() override;
 
-    // Start-up, before the window is first shown.
+    // Start-up, before the window is first shown. The tick (Timer2) is started apart, by the start-up's
+    // startTick() (src/app/Startup.h): nirp-say and the tests run the window without it.
     void Form_Load();
     // One announcement of the current time without the running clock (nirp-say): lblAMPM shows the half of
     // the day as a tick would, then the "Time" button is clicked. Nothing else of the tick runs.

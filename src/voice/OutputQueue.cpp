@@ -17,6 +17,8 @@ void OutputQueue::append(QByteArray pcm)
     spent.reserve(SpentRoom);
     {
         std::lock_guard lock(m_mutex);
+        if (m_queued == 0)
+            m_soundSince = std::chrono::steady_clock::now();
         m_queued += pcm.size();
         m_chunks.push_back(std::move(pcm));
         spent.swap(m_spent);
@@ -41,6 +43,15 @@ std::int64_t OutputQueue::queuedBytes() const
 {
     std::lock_guard lock(m_mutex);
     return m_queued;
+}
+
+std::chrono::milliseconds OutputQueue::untakenFor() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_queued == 0)
+        return std::chrono::milliseconds(0);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 std::max(m_lastTake, m_soundSince));
 }
 
 void OutputQueue::close()
@@ -108,6 +119,7 @@ void OutputQueue::fill(std::uint8_t *out, int len)
     }
     std::memset(out + done, 0, size_t(len - done));
     m_lastWasSound = done == len;
+    m_lastTake = Clock::now();
 }
 
 void OutputQueue::fillCallback(void *self, std::uint8_t *out, int len)

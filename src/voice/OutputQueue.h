@@ -28,6 +28,10 @@ public:
     void clear();
     // Bytes queued and not yet handed to the output.
     std::int64_t queuedBytes() const;
+    // How long sound has been waiting here without the output taking any of it: zero while nothing is queued
+    // or the output takes its buffers; growing while the output's thread is held (by a server that does not
+    // answer, say).
+    std::chrono::milliseconds untakenFor() const;
     // From now on fill() never waits, and one that waits returns silence: the output is about to close and
     // its thread must be free to end. open() undoes it for the next output.
     void close();
@@ -59,11 +63,11 @@ public:
     //
     // When the buffer before was all sound, the output asks for the next one as soon as it has handed that
     // one on, and the server still has up to a buffer's time of sound to play: the next clip, or the next
-    // part of a long one, may come up to half of that later and still follow without a gap. Padding after
-    // ShortFillWait there put up to a buffer of silence into the clip whenever its next part was converted a
-    // little late on a loaded machine. Where nothing more comes, the wait is for nothing, and the server may
-    // have less left than that after a stall: the announcement's last sound then goes at once, so that no
-    // silence comes before it.
+    // part of a long one, may come up to half of that later and still follow without a gap, where padding
+    // after ShortFillWait would put silence into a clip whose next part is converted a little late (see
+    // docs/sound.md). Where nothing more comes, the wait is for nothing, and the server may have less left
+    // than that after a stall: the announcement's last sound then goes at once, so that no silence comes
+    // before it.
     static constexpr std::chrono::milliseconds ShortFillWait{20};
     // The same as a C callback for SDL, `self` being the queue.
     static void fillCallback(void *self, std::uint8_t *out, int len);
@@ -79,6 +83,9 @@ private:
     std::int64_t m_frontUsed = 0; // bytes of the front chunk already handed out
     std::int64_t m_queued = 0;
     bool m_closed = false;
+    // The last take by the output, and when sound came into an empty queue.
+    std::chrono::steady_clock::time_point m_lastTake;
+    std::chrono::steady_clock::time_point m_soundSince;
     std::chrono::microseconds m_bufferTime{0};
     bool m_lastWasSound = false; // the last buffer handed out was all sound, no silence
     Next m_next = Next::Unknown;

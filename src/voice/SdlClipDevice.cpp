@@ -1,7 +1,6 @@
 #include "SdlClipDevice.h"
 
 #include "ClipPath.h"
-#include "PlayWav.h"
 #include "PulseServerInfoGuard.h"
 
 #include "SdlLibrary.h"
@@ -12,11 +11,17 @@
 #include <cerrno>
 #include <sched.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -28,7 +33,7 @@ Q_LOGGING_CATEGORY(lcVoice, "nirp.voice", QtWarningMsg)
 namespace {
 
 // Every hint and environment variable SDL's audio reads, set once before anything of SDL runs: SDL's hints
-// have no lock and setenv races with any getenv, and the clip decoder's worker reads both while this
+// have no lock and setenv races with any getenv, and the clip decoder's worker reads both while the audio
 // thread starts SDL's audio.
 void prepareAudio()
 {
@@ -52,6 +57,9 @@ void prepareAudio()
         // above name the role.
         const QByteArray driver = qgetenv("SDL_AUDIODRIVER").toLower();
         sdl()->SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, driver.startsWith("pipewire") ? "Notification" : "event");
+        // SDL's audio brings up its events, whose start and stop add and remove hint callbacks: kept up for
+        // good from here, so that SDL's audio starting and stopping on the audio thread never writes SDL's hints.
+        sdl()->InitSubSystem(SDL_INIT_EVENTS);
     });
 }
 
@@ -82,52 +90,151 @@ bool raiseAudioThreads()
     return found;
 }
 
-SdlClipDevice::Prepared refused(ClipError error, const QString &message)
+// Whether SDL's audio is up, as the audio thread left it.
+std::atomic<bool> sdlAudioUp = false;
+
+void stopSdlAudio()
 {
-    SdlClipDevice::Prepared p;
-    p.error = error;
-    p.message = message;
-    return p;
+    std::unique_lock lock(ClipPreparer::audioStopLock());
+    sdl()->QuitSubSystem(SDL_INIT_AUDIO);
+    sdlAudioUp = false;
 }
 
-// A conversion's result as a clip ready to queue in `format`, or the reason it cannot play.
-SdlClipDevice::Prepared preparedFrom(PcmResult pcm, const SdlClipDevice::OutputFormat &format)
+class SdlOpener final : public SdlClipDevice::Opener
 {
-    if (!pcm.ok())
-        return refused(pcm.error, pcm.message);
-    SdlClipDevice::Prepared p;
-    p.pcm = std::move(pcm.pcm);
-    p.format = format;
-    return p;
-}
-
-// Long stretches of a clip are converted a slice at a time: once the clips are stopped for good (the program
-// ends) a worker is let go within one slice, instead of after a long clip's whole conversion.
-constexpr int ConvertSliceMs = 2000;
-
-// convertClipPart() of frames [from, to), slice by slice (the parts of a clip join into its whole conversion);
-// nothing once the clips are stopped.
-PcmResult convertUnlessStopped(const DecodedClip &clip, int rate, int channels, qint64 from, qint64 to)
-{
-    const qint64 frames = clip.frames();
-    const qint64 slice = qMax<qint64>(1, qint64(clip.rate) * ConvertSliceMs / 1000);
-    PcmResult out;
-    for (qint64 at = from; at < qMin(to, frames); at += slice) {
-        if (allClipsStopped())
-            return PcmResult{};
-        PcmResult part = convertClipPart(clip, rate, channels, at, at + slice >= to ? to : at + slice);
-        if (!part.ok())
-            return part;
-        out.rate = part.rate;
-        out.channels = part.channels;
-        out.pcm += part.pcm;
+public:
+    SdlClipDevice::Opened open(OutputQueue &queue) override
+    {
+        SdlClipDevice::Opened opened;
+        if (sdl() == nullptr) {
+            opened.error = u"SDL2 cannot be loaded: "_s + sdlLoadError();
+            return opened;
+        }
+        prepareAudio();
+        // SDL picks its driver here, afresh for every output.
+        if (sdl()->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            opened.error = u"SDL's audio did not start: "_s + QString::fromUtf8(sdl()->GetError());
+            return opened;
+        }
+        sdlAudioUp = true;
+        opened.driver = sdl()->GetCurrentAudioDriver();
+        SDL_AudioSpec want{};
+        want.freq = SdlClipDevice::OutputRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = SdlClipDevice::OutputChannels;
+        want.samples = SdlClipDevice::OutputBufferFrames;
+        want.callback = &OutputQueue::fillCallback;
+        want.userdata = &queue;
+        SDL_AudioSpec have{};
+        // Rate and channel count may follow the system (clips are converted to them anyway); the sample format
+        // stays 16-bit, and SDL converts if the hardware wants another.
+        const SDL_AudioDeviceID id = sdl()->OpenAudioDevice(
+            nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        if (id == 0 || have.freq <= 0 || have.channels == 0) {
+            opened.error = QString::fromUtf8(opened.driver) + u": "_s + QString::fromUtf8(sdl()->GetError());
+            if (id != 0)
+                sdl()->CloseAudioDevice(id);
+            // Not kept up for the next try: that one starts SDL's audio afresh, on the driver there is by then.
+            stopSdlAudio();
+            return opened;
+        }
+        queue.setBufferTime(std::chrono::microseconds(qint64(have.samples) * 1000000 / have.freq));
+        // Running from the start: with nothing queued SDL's thread waits in the queue, and the sound server gets
+        // nothing before the first clip, not even silence.
+        sdl()->PauseAudioDevice(id, 0);
+        opened.id = id;
+        opened.format = SdlClipDevice::OutputFormat{have.freq, have.channels, 2};
+        opened.bufferFrames = have.samples;
+        return opened;
     }
-    return out;
-}
+
+    void close(std::uint32_t id) override
+    {
+        if (id != 0)
+            sdl()->CloseAudioDevice(id);
+        stopSdlAudio();
+    }
+};
 
 } // namespace
 
-SdlClipDevice::SdlClipDevice(QObject *parent) : ClipDevice(parent)
+// One thread that runs the device's jobs in order. Its end waits a little for the jobs left; a thread a
+// sound server keeps waiting is let go then, holding what its jobs need, and ends with the process.
+class SdlClipDevice::AudioThread
+{
+public:
+    AudioThread() : m_jobs(std::make_shared<Jobs>())
+    {
+        m_thread = std::thread([jobs = m_jobs] {
+            while (true) {
+                std::function<void()> job;
+                {
+                    std::unique_lock lock(jobs->mutex);
+                    jobs->wake.wait(lock, [&] { return jobs->stop || !jobs->queue.empty(); });
+                    if (jobs->queue.empty())
+                        return;
+                    job = std::move(jobs->queue.front());
+                    jobs->queue.pop_front();
+                }
+                job();
+            }
+        });
+    }
+
+    ~AudioThread()
+    {
+        std::future<void> done = post([] {});
+        {
+            std::lock_guard lock(m_jobs->mutex);
+            m_jobs->stop = true;
+        }
+        m_jobs->wake.notify_one();
+        if (done.wait_for(std::chrono::milliseconds(SdlClipDevice::CloseWaitMs)) == std::future_status::ready)
+            m_thread.join();
+        else
+            m_thread.detach();
+    }
+
+    template <typename F> auto post(F f) -> std::future<decltype(f())>
+    {
+        auto task = std::make_shared<std::packaged_task<decltype(f())()>>(std::move(f));
+        auto result = task->get_future();
+        {
+            std::lock_guard lock(m_jobs->mutex);
+            m_jobs->queue.push_back([task] { (*task)(); });
+        }
+        m_jobs->wake.notify_one();
+        return result;
+    }
+
+private:
+    struct Jobs
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> queue;
+        bool stop = false;
+    };
+    std::shared_ptr<Jobs> m_jobs;
+    std::thread m_thread;
+};
+
+bool SdlClipDevice::audioStarted()
+{
+    return sdlAudioUp;
+}
+
+std::shared_ptr<SdlClipDevice::Opener> SdlClipDevice::sdlOpener()
+{
+    static const std::shared_ptr<Opener> opener = std::make_shared<SdlOpener>();
+    return opener;
+}
+
+SdlClipDevice::SdlClipDevice(QObject *parent) : SdlClipDevice(sdlOpener(), parent) {}
+
+SdlClipDevice::SdlClipDevice(std::shared_ptr<Opener> opener, QObject *parent)
+    : ClipDevice(parent), m_opener(std::move(opener)), m_audio(std::make_shared<AudioThread>()),
+      m_queue(std::make_shared<OutputQueue>())
 {
     m_idle.setSingleShot(true);
     m_idle.setInterval(IdleReleaseMs);
@@ -135,13 +242,24 @@ SdlClipDevice::SdlClipDevice(QObject *parent) : ClipDevice(parent)
         if (!m_open && Mode() != ModePlaying)
             releaseInBackground();
     });
+    m_lateOpening.setInterval(50);
+    connect(&m_lateOpening, &QTimer::timeout, this, &SdlClipDevice::checkLateOpening);
 }
 
 SdlClipDevice::~SdlClipDevice()
 {
     finishPrefetch();
     releaseOutput();
-    stopAudio();
+    if (m_opening) {
+        // An opening that has not come back: whatever it opens is closed behind it, on the audio thread, which
+        // is let go if the server keeps it (AudioThread's end).
+        m_audio->post([opener = m_opener, opening = std::make_shared<Opening>(std::move(*m_opening))] {
+            if (const Opened opened = opening->result.get(); opened.id != 0)
+                opener->close(opened.id);
+        });
+        m_opening.reset();
+    }
+    m_audio.reset();
     if (m_loader.valid())
         m_loader.wait();
 }
@@ -149,34 +267,36 @@ SdlClipDevice::~SdlClipDevice()
 void SdlClipDevice::releaseInBackground()
 {
     m_idle.stop();
-    if (m_output == 0 && !m_sdlAudio)
+    if (m_output == 0)
         return;
-    // The worker reads SDL's hints, which stopping SDL's audio must not race.
-    finishPrefetch();
-    finishRelease();
-    // Nothing is left to play: the last clip ended IdleReleaseMs ago.
-    const SDL_AudioDeviceID output = takeOutput();
-    const bool audio = std::exchange(m_sdlAudio, false);
-    // SDL's close waits for its audio thread, which waits for the sound server: 50-500 ms on PulseAudio, and
-    // as long as a server that stopped answering takes. The window's thread goes on meanwhile; the next
-    // output waits for this one to be gone first.
-    m_releasing = std::async(std::launch::async, [output, audio] {
-        QElapsedTimer took;
-        took.start();
-        if (output != 0)
-            sdl()->CloseAudioDevice(output);
-        if (audio)
-            sdl()->QuitSubSystem(SDL_INIT_AUDIO);
-        qCDebug(lcVoice) << "sound output released and SDL audio stopped, in the background, in" << took.elapsed()
-                         << "ms";
-    });
+    // Nothing is left to play: the last clip ended IdleReleaseMs ago. SDL's close waits for its audio thread,
+    // which waits for the sound server: 50-500 ms on PulseAudio, and as long as a server that stopped answering
+    // takes. The window's thread goes on meanwhile; the next output is opened behind it on the audio thread.
+    closeOutput();
 }
 
-void SdlClipDevice::finishRelease()
+std::shared_future<void> SdlClipDevice::closeOutput(bool drains)
 {
-    if (m_releasing.valid())
-        m_releasing.wait();
-    m_releasing = {};
+    if (m_output == 0)
+        return {};
+    // SDL's audio thread may be waiting in the queue for more sound; it has to be let go to end. What is still
+    // queued (an output that stopped, or stalled) is not played late.
+    m_queue->clear();
+    m_queue->close();
+    m_format = OutputFormat{};
+    m_playing = false;
+    m_closing = m_audio
+                    ->post([opener = m_opener, output = std::exchange(m_output, 0), queue = m_queue] {
+                        QElapsedTimer took;
+                        took.start();
+                        opener->close(output);
+                        qCDebug(lcVoice) << "sound output released and SDL audio stopped, on the audio thread, in"
+                                         << took.elapsed() << "ms";
+                    })
+                    .share();
+    m_closingSince.start();
+    m_closingDrainMs = drains ? 2 * std::chrono::ceil<std::chrono::milliseconds>(m_queue->bufferTime()).count() : 0;
+    return m_closing;
 }
 
 void SdlClipDevice::expectSoon()
@@ -185,95 +305,124 @@ void SdlClipDevice::expectSoon()
         m_loader = std::async(std::launch::async, [] { sdl(); });
 }
 
-void SdlClipDevice::stopAudio()
+void SdlClipDevice::startOpening()
 {
-    finishRelease();
-    if (!m_sdlAudio)
-        return;
-    // The worker reads SDL's hints, which starting and stopping SDL's audio must not race.
-    finishPrefetch();
-    sdl()->QuitSubSystem(SDL_INIT_AUDIO);
-    m_sdlAudio = false;
-    qCDebug(lcVoice) << "SDL audio stopped";
+    Opening opening;
+    opening.queue = std::make_shared<OutputQueue>();
+    opening.waitMs = m_openWaitMs;
+    opening.since.start();
+    opening.result = m_audio->post([opener = m_opener, queue = opening.queue] { return opener->open(*queue); });
+    m_opening = std::move(opening);
 }
 
-bool SdlClipDevice::ensureAudio()
+void SdlClipDevice::takeOpening()
 {
-    if (m_sdlAudio)
-        return true;
-    finishRelease();
-    if (m_sinceFailure.isValid() && !m_sinceFailure.hasExpired(RetryOutputMs))
-        return false;
-    if (sdl() == nullptr) {
-        qCDebug(lcVoice) << "no sound: SDL2 cannot be loaded:" << sdlLoadError();
+    m_lateOpening.stop();
+    const qint64 took = m_opening->since.elapsed();
+    const Opened opened = m_opening->result.get();
+    const std::shared_ptr<OutputQueue> queue = std::move(m_opening->queue);
+    m_opening.reset();
+    if (opened.id == 0) {
+        qCDebug(lcVoice).noquote() << "no sound output:" << opened.error;
         m_sinceFailure.start();
-        return false;
+        return;
     }
-    prepareAudio();
-    if (sdl()->InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        qCDebug(lcVoice) << "no sound: SDL's audio did not start:" << sdl()->GetError();
-        m_sinceFailure.start();
-        return false;
-    }
-    qCDebug(lcVoice) << "SDL audio driver" << sdl()->GetCurrentAudioDriver() << "- server information requests"
+    m_sinceFailure.invalidate();
+    m_output = opened.id;
+    m_format = opened.format;
+    m_driver = opened.driver;
+    if (m_firstDriver.isEmpty())
+        m_firstDriver = opened.driver;
+    // SDL fell back to another driver (the server was gone when SDL's audio started): the output is let go as
+    // soon as its announcement ends, so that the next one looks for the server again.
+    m_fallback = m_driver != m_firstDriver && !qEnvironmentVariableIsSet("SDL_AUDIODRIVER");
+    m_queue = queue;
+    ++m_openings;
+    m_raised = raiseAudioThreads();
+    qCDebug(lcVoice) << "sound output open in" << took << "ms: SDL audio driver" << opened.driver << ","
+                     << opened.format.rate << "Hz," << opened.format.channels << "channels," << opened.bufferFrames
+                     << "frames a buffer; server information requests"
                      << (pulse_guard::inEffect() ? "guarded" : "NOT guarded");
-    m_sdlAudio = true;
-    return true;
+}
+
+void SdlClipDevice::checkLateOpening()
+{
+    if (!m_opening) {
+        m_lateOpening.stop();
+        return;
+    }
+    if (m_opening->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    qCDebug(lcVoice) << "the sound server answered after" << m_opening->since.elapsed() << "ms";
+    takeOpening();
+    // Too late for the announcement that asked for it; kept for the next one, and released if none comes.
+    if (m_output != 0 && !m_open)
+        m_idle.start();
 }
 
 bool SdlClipDevice::ensureOutput()
 {
     if (m_output != 0) {
-        // A device that went away (unplugged, server gone) is reopened on whatever is there now.
-        if (sdl()->GetAudioDeviceStatus(m_output) != SDL_AUDIO_STOPPED)
+        // A device that went away (unplugged, server gone) is reopened on whatever is there now, and so is
+        // one a server holds (stopped, hung).
+        if (outputStalled()) {
+            qCWarning(lcVoice) << "the sound output has taken nothing for" << m_queue->untakenFor().count()
+                               << "ms; its sound is dropped and the output opened again";
+        } else if (sdl()->GetAudioDeviceStatus(m_output) != SDL_AUDIO_STOPPED) {
             return true;
-        qCDebug(lcVoice) << "the sound output stopped; opening it again";
-        releaseOutput();
+        } else {
+            qCDebug(lcVoice) << "the sound output stopped; opening it again";
+        }
+        closeOutput(false);
     }
-    if (m_sinceFailure.isValid() && !m_sinceFailure.hasExpired(RetryOutputMs))
-        return false;
-    if (!ensureAudio())
-        return false;
-
-    SDL_AudioSpec want{};
-    want.freq = OutputRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = OutputChannels;
-    want.samples = OutputBufferFrames;
-    want.callback = &OutputQueue::fillCallback;
-    want.userdata = &m_queue;
-    m_queue.clear();
-    m_queue.open();
-    SDL_AudioSpec have{};
-    // Rate and channel count may follow the system (clips are converted to them anyway); the sample format
-    // stays 16-bit, and SDL converts if the hardware wants another.
-    const SDL_AudioDeviceID id = sdl()->OpenAudioDevice(
-        nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-    if (id == 0 || have.freq <= 0 || have.channels == 0) {
-        qCDebug(lcVoice) << "no sound output:" << sdl()->GetError();
-        if (id != 0)
-            sdl()->CloseAudioDevice(id);
-        m_sinceFailure.start();
-        return false;
+    if (!m_opening) {
+        if (m_sinceFailure.isValid() && !m_sinceFailure.hasExpired(RetryOutputMs))
+            return false;
+        // Loaded here, not in the opening's time: loading does not wait for the server.
+        if (sdl() == nullptr) {
+            qCDebug(lcVoice) << "no sound: SDL2 cannot be loaded:" << sdlLoadError();
+            m_sinceFailure.start();
+            return false;
+        }
+        // The close of the output before, when still under way, goes first on the audio thread, and the opening
+        // behind it. SDL's close first sleeps while two of its buffers drain (170 ms), which waits for no
+        // server: the caller waits for what is left of that, and then, for the rest of the close and the
+        // opening, OpenWaitMs as for an opening alone.
+        qint64 drainLeft = 0;
+        if (m_closing.valid()) {
+            if (m_closing.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                m_closing = {};
+            else
+                drainLeft = qMax<qint64>(0, m_closingDrainMs - m_closingSince.elapsed());
+        }
+        startOpening();
+        m_opening->waitMs += drainLeft;
     }
-    m_sinceFailure.invalidate();
-    m_output = id;
-    m_format = OutputFormat{have.freq, have.channels, 2};
-    m_queue.setBufferTime(std::chrono::microseconds(qint64(have.samples) * 1000000 / have.freq));
-    ++m_openings;
-    // Running from the start: with nothing queued SDL's thread waits in the queue, and the sound server gets
-    // nothing before the first clip, not even silence.
-    sdl()->PauseAudioDevice(id, 0);
-    m_raised = raiseAudioThreads();
-    qCDebug(lcVoice) << "sound output open:" << have.freq << "Hz," << have.channels << "channels," << have.samples
-                     << "frames a buffer";
-    return true;
+    // An opening is waited for OpenWaitMs from its start at most, whatever the server does; one that an
+    // earlier announcement started and gave up on is not waited for again.
+    const qint64 left = m_opening->waitMs - m_opening->since.elapsed();
+    if (m_opening->result.wait_for(std::chrono::milliseconds(qMax<qint64>(0, left))) == std::future_status::ready) {
+        takeOpening();
+        return m_output != 0;
+    }
+    if (!m_opening->told) {
+        if (m_closing.valid() && m_closing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            qCWarning(lcVoice) << "the sound server has not let the last output go after" << m_closingSince.elapsed()
+                               << "ms: announcements are dropped until it does";
+        else
+            qCWarning(lcVoice) << "the sound server has not answered for" << m_opening->since.elapsed()
+                               << "ms: announcements are dropped until it does";
+        m_opening->told = true;
+    } else {
+        qCDebug(lcVoice) << "still no answer from the sound server after" << m_opening->since.elapsed() << "ms";
+    }
+    m_lateOpening.start();
+    return false;
 }
 
 void SdlClipDevice::releaseOutput()
 {
     m_idle.stop();
-    finishRelease();
     if (m_output != 0) {
         // Let the tail of the last clip play out; a vanished device drains nothing, hence the bound.
         const qint64 queued = queuedBytes();
@@ -284,24 +433,13 @@ void SdlClipDevice::releaseOutput()
             while (queuedBytes() > 0 && !waited.hasExpired(limit))
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             // The last buffer is with the driver now.
-            std::this_thread::sleep_for(std::chrono::ceil<std::chrono::milliseconds>(m_queue.bufferTime()));
+            std::this_thread::sleep_for(std::chrono::ceil<std::chrono::milliseconds>(m_queue->bufferTime()));
         }
     }
-    if (const SDL_AudioDeviceID output = takeOutput()) {
-        sdl()->CloseAudioDevice(output);
-        m_queue.clear();
-        qCDebug(lcVoice) << "sound output released";
+    if (const std::shared_future<void> closed = closeOutput(); closed.valid()) {
+        if (closed.wait_for(std::chrono::milliseconds(CloseWaitMs)) != std::future_status::ready)
+            qCWarning(lcVoice) << "the sound server has not let the output go after" << CloseWaitMs << "ms";
     }
-}
-
-std::uint32_t SdlClipDevice::takeOutput()
-{
-    // SDL's audio thread may be waiting in the queue for more sound; it has to be let go to end.
-    if (m_output != 0)
-        m_queue.close();
-    m_format = OutputFormat{};
-    m_playing = false;
-    return std::exchange(m_output, 0);
 }
 
 void SdlClipDevice::finishPrefetch()
@@ -317,9 +455,8 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
     finishPrefetch();
     if (clipPaths.isEmpty())
         return;
-    // SDL's hints are not guarded by a lock: every hint is set here, before the worker reads them (and after
-    // a released output is gone). The worker decodes while this thread starts SDL's audio and opens the output.
-    finishRelease();
+    // SDL's hints are not guarded by a lock: every hint is set here, before the worker reads them. The worker
+    // decodes while the audio thread starts SDL's audio and opens the output.
     if (sdl() != nullptr)
         prepareAudio();
     prepareClipDecoding();
@@ -342,102 +479,21 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
     // Decoding needs no output; converting waits for the output's format, which this thread finds out while
     // the worker decodes.
     m_worker = std::async(std::launch::async, [jobs = std::move(jobs), formatKnown = format->get_future()]() mutable {
-        std::optional<OutputFormat> output;
+        ClipPreparer preparer([&formatKnown] { return formatKnown.get(); });
         for (Job &job : jobs) {
-            const bool firstClip = &job == &jobs.front();
+            size_t kept = 0;
             // A promise is let go once it is kept, so that a clip's sound belongs to the caller alone once
             // taken, and is freed as soon as it has played rather than with this worker.
-            const auto keep = [](std::promise<Prepared> &promise, Prepared value) {
-                promise.set_value(std::move(value));
+            preparer.prepare(resolveClipFile(job.path), &job == &jobs.front(), [&](Prepared part) {
+                std::promise<Prepared> &promise = kept == 0 ? job.clip : job.rest[kept - 1];
+                ++kept;
+                promise.set_value(std::move(part));
                 promise = {};
-            };
-            // The clip, and then its rest: nothing, unless the clip is cut into parts below.
-            const auto done = [&](Prepared clip) {
-                keep(job.clip, std::move(clip));
-                for (std::promise<Prepared> &part : job.rest)
-                    keep(part, Prepared{});
-            };
-            // The program ends: nothing more is played.
-            if (allClipsStopped()) {
-                done(Prepared{});
-                continue;
-            }
-            ClipFileBytes file = readClipFile(resolveClipFile(job.path));
-            if (!file.ok()) {
-                done(refused(file.error, file.message));
-                continue;
-            }
-            // The file's bytes are let go once decoded, before the conversions.
-            const auto decodeWhole = [&file] {
-                DecodeResult whole = decodeClipBytes(file.bytes);
-                file.bytes = {};
-                return whole;
-            };
-            const auto prepared = [&](PcmResult pcm) { return preparedFrom(std::move(pcm), *output); };
-            const auto cutAt = [](const DecodedClip &clip, size_t i) {
-                return qMin(clip.frames(), qint64(clip.rate) * PartCutsMs[i] / 1000);
-            };
-            // The rest of a first clip whose start is queued already: converted part by part from the whole.
-            const auto keepRest = [&](const DecodeResult &whole) {
-                const qint64 frames = whole.clip.frames();
-                for (size_t i = 0; i < job.rest.size(); ++i) {
-                    const qint64 from = cutAt(whole.clip, i);
-                    const qint64 to = i + 1 < job.rest.size() ? cutAt(whole.clip, i + 1) : frames;
-                    keep(job.rest[i], !whole.ok()     ? refused(whole.error, whole.message)
-                                      : from < frames ? prepared(convertUnlessStopped(whole.clip, output->rate,
-                                                                                      output->channels, from, to))
-                                                      : Prepared{});
-                }
-            };
-            // The first clip's start is ready to queue before all of it is converted. A first clip in PCM is
-            // not even decoded whole first: its first cuts are decoded alone, and its start is queued from them.
-            if (firstClip) {
-                const DecodeResult head = decodeClipHead(file.bytes, PartCutsMs[1]);
-                if (head.ok()) {
-                    if (!output)
-                        output = formatKnown.get();
-                    const qint64 cut = cutAt(head.clip, 0);
-                    // The head must hold the frames the conversion looks at beyond the start, too.
-                    if (output->rate != 0 && clipPartReach(head.clip, output->rate, cut) < head.clip.frames()) {
-                        Prepared start = prepared(convertClipPart(head.clip, output->rate, output->channels, 0, cut));
-                        if (start.error == ClipError::None) {
-                            start.more = true;
-                            keep(job.clip, std::move(start));
-                            keepRest(decodeWhole());
-                            continue;
-                        }
-                    }
-                }
-            }
-            const DecodeResult decoded = decodeWhole();
-            if (!decoded.ok()) {
-                done(refused(decoded.error, decoded.message));
-                continue;
-            }
-            if (decoded.clip.empty()) {
-                done(Prepared{});
-                continue;
-            }
-            if (!output)
-                output = formatKnown.get();
-            if (output->rate == 0) {
-                done(refused(ClipError::SdlRefused, u"no sound output"_s));
-                continue;
-            }
-            const qint64 frames = decoded.clip.frames();
-            if (firstClip && frames > 2 * cutAt(decoded.clip, 0)) {
-                Prepared start =
-                    prepared(convertClipPart(decoded.clip, output->rate, output->channels, 0, cutAt(decoded.clip, 0)));
-                if (start.error == ClipError::None) {
-                    start.more = true;
-                    keep(job.clip, std::move(start));
-                    keepRest(decoded);
-                    continue;
-                }
-            }
-            done(prepared(convertUnlessStopped(decoded.clip, output->rate, output->channels, 0, frames)));
+            });
         }
     });
+    // Each announcement tries the output afresh, and waits for it OpenWaitMs from now at most.
+    m_sinceFailure.invalidate();
     format->set_value(ensureOutput() ? m_format : OutputFormat{});
 }
 
@@ -445,12 +501,12 @@ SdlClipDevice::Prepared SdlClipDevice::prepareNow(const QString &path)
 {
     const DecodeResult decoded = decodeClipFile(resolveClipFile(path));
     if (!decoded.ok())
-        return refused(decoded.error, decoded.message);
+        return ClipPreparer::refused(decoded.error, decoded.message);
     if (decoded.clip.empty())
         return Prepared{};
     if (!ensureOutput())
-        return refused(ClipError::SdlRefused, u"no sound output"_s);
-    return preparedFrom(convertClip(decoded.clip, m_format.rate, m_format.channels), m_format);
+        return ClipPreparer::refused(ClipError::SdlRefused, u"no sound output"_s);
+    return ClipPreparer::convert(decoded.clip, m_format);
 }
 
 void SdlClipDevice::openClip()
@@ -482,7 +538,7 @@ void SdlClipDevice::openClip()
         clip = prepareNow(path);
     }
     if (clip.pcm.isEmpty() && nextAfterClip() == OutputQueue::Next::Nothing)
-        m_queue.expect(OutputQueue::Next::Nothing); // the announcement's last clip adds nothing to what is queued
+        m_queue->expect(OutputQueue::Next::Nothing); // the announcement's last clip adds nothing to what is queued
     if (clip.error != ClipError::None) {
         qCDebug(lcVoice).noquote() << "skipped" << path << "-" << clipErrorName(clip.error) + u": "_s + clip.message;
         return;
@@ -497,15 +553,15 @@ void SdlClipDevice::play()
 {
     if (!m_open || m_pcm.isEmpty() || !ensureOutput())
         return;
-    const qint64 ahead = m_queue.queuedBytes();
+    const qint64 ahead = m_queue->queuedBytes();
     qint64 bytes = m_pcm.size();
     // The queue waits for what is still to come (this clip's parts, the announcement's next clip) as long as
     // the server has sound, and pads the announcement's end at once. That end is told only once the whole clip
     // is queued, so that the tail of the clip before it is never padded early.
     const OutputQueue::Next after = nextAfterClip();
     if (!m_rest.isEmpty() || after == OutputQueue::Next::More)
-        m_queue.expect(OutputQueue::Next::More);
-    m_queue.append(std::move(m_pcm));
+        m_queue->expect(OutputQueue::Next::More);
+    m_queue->append(std::move(m_pcm));
     // The start plays already; each further part is converted by the time the one before it is done.
     for (const std::shared_future<Prepared> &part : std::exchange(m_rest, {})) {
         Prepared rest = part.get();
@@ -513,10 +569,10 @@ void SdlClipDevice::play()
             qCDebug(lcVoice).noquote() << "the rest of" << fileName() << "cannot play -"
                                        << clipErrorName(rest.error) + u": "_s + rest.message;
         bytes += rest.pcm.size();
-        m_queue.append(std::move(rest.pcm));
+        m_queue->append(std::move(rest.pcm));
     }
     if (after != OutputQueue::Next::More)
-        m_queue.expect(after);
+        m_queue->expect(after);
     m_playLengthMs = bytesToMs(ahead + bytes);
     m_playing = true;
     if (!m_raised)
@@ -541,7 +597,7 @@ void SdlClipDevice::command(Command c)
     case Command::Stop:
         // Only the clip that still plays is cut; the tail of one that reads as ended plays out.
         if (Mode() == ModePlaying)
-            m_queue.clear();
+            m_queue->clear();
         m_playing = false;
         break;
     case Command::Close:
@@ -587,10 +643,15 @@ OutputQueue::Next SdlClipDevice::nextAfterClip() const
     return m_ahead.isEmpty() ? OutputQueue::Next::Nothing : OutputQueue::Next::More;
 }
 
+bool SdlClipDevice::outputStalled() const
+{
+    return m_output != 0 && m_queue->untakenFor().count() >= m_stalledMs;
+}
+
 qint64 SdlClipDevice::queuedBytes() const
 {
-    // A device that stopped (unplugged, server gone) will play nothing more of its queue.
-    if (m_output == 0 || sdl()->GetAudioDeviceStatus(m_output) != SDL_AUDIO_PLAYING)
+    // A device that stopped (unplugged, server gone) or stalled will play nothing more of its queue.
+    if (m_output == 0 || outputStalled() || sdl()->GetAudioDeviceStatus(m_output) != SDL_AUDIO_PLAYING)
         return 0;
-    return m_queue.queuedBytes();
+    return m_queue->queuedBytes();
 }

@@ -2,6 +2,8 @@
 
 #include "ClipDecoder.h"
 #include "ClipDevice.h"
+#include "ClipPreparer.h"
+#include "OutputFormat.h"
 #include "OutputQueue.h"
 
 #include <QByteArray>
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <optional>
 
 // Why clips are skipped, which output was opened and what SDL said: off by default, switched on with
 // QT_LOGGING_RULES="nirp.voice.debug=true".
@@ -23,18 +26,30 @@ Q_DECLARE_LOGGING_CATEGORY(lcVoice)
 // The clip device over SDL2 audio (SDL's own environment picks the driver: SDL_AUDIODRIVER, e.g. pulseaudio,
 // pipewire, alsa, or dummy and disk in tests).
 //
-// The system output is opened for an announcement and closed again IdleReleaseMs after its last clip, on a
-// worker thread (SDL's close waits for the sound server). Announcements that follow sooner (the ringing alarm's
-// repeats, a continuous voice test) find it still open. While it is open with nothing to play, SDL's audio thread waits
-// in the output queue (OutputQueue.h): it wakes nobody, and the next clip starts as soon as it is queued, not behind
-// silence queued ahead of it. SDL's audio subsystem is started with the output and stopped with it: SDL 2.26's
-// PulseAudio backend runs a thread for device changes as long as its audio is up, and that thread reads through a null
-// pointer when a request of its own to the server fails (a server that does not answer for 30 s, for one). A quiet
-// clock has no such thread, and while the output is open the failed answer never reaches it (PulseServerInfoGuard.h).
+// Every call into SDL's audio that can wait for the sound server (starting SDL's audio, opening the output,
+// closing it, stopping SDL's audio) is made on one audio thread of the device's own, one at a time; the caller's
+// thread (the window's) only waits for an opening, and at most OpenWaitMs from the announcement's start (plus
+// what is left of SDL's drain sleep when the output before is still closing). A server that does not answer
+// (stopped, hung) therefore costs the window no more than that: the announcement is dropped with a message, and
+// so is every later one while that opening is still waiting; once it comes back, the next announcement plays as
+// usual (a late output is kept for it, and released when none comes). A server that stops answering while a clip
+// plays holds the output's thread: after StalledOutputMs without a take the clip reads as ended, its sound is
+// dropped, and the rest of the announcement meets the reopening above.
+//
+// The system output is opened for an announcement and closed again IdleReleaseMs after its last clip. SDL's audio
+// is started with each output and stopped with it, also after an output that failed to open: SDL settles on a
+// driver when its audio starts, and one started while the sound server was gone (falling back to ALSA, say) or
+// holding a connection to a server that has gone would keep the clock mute after the server is back. A quiet
+// clock thus keeps nothing of SDL's audio, in particular not SDL 2.26's PulseAudio thread for device changes,
+// which reads through a null pointer when a request of its own to the server fails (a server that does not answer
+// for 30 s, for one); while the output is open the failed answer never reaches it (PulseServerInfoGuard.h).
+// Announcements that follow sooner (the ringing alarm's repeats, a continuous voice test) find the output still open.
+// While it is open with nothing to play, SDL's audio thread waits in the output queue (OutputQueue.h): it wakes nobody,
+// and the next clip starts as soon as it is queued, not behind silence queued ahead of it.
 //
 // Every clip is decoded by the clip decoder (ClipDecoder.h), converted to the output's format and appended to
-// the output queue, so consecutive clips join without a gap and can never overlap. prefetch() opens the
-// output and decodes and converts the announcement's clips ahead, on a worker thread, while the caller goes
+// the output queue, so consecutive clips join without a gap and can never overlap. prefetch() starts opening the
+// output and decodes and converts the announcement's clips ahead, on worker threads, while the caller goes
 // on; OPEN then takes the prepared clip (waiting for it if need be) or, for a clip nobody announced, prepares
 // it there and then. A clip reads as playing (526) until no more than TailFrames of it are left in the queue:
 // the tail still plays, and the next clip, queued behind it meanwhile, follows without the silence SDL would
@@ -48,44 +63,68 @@ class SdlClipDevice final : public ClipDevice
 {
     Q_OBJECT
 public:
-    struct OutputFormat
-    {
-        int rate = 0;
-        int channels = 0;
-        int bytesPerSample = 0; // signed 16-bit native-endian samples
-        int frameBytes() const { return channels * bytesPerSample; }
-        friend bool operator==(const OutputFormat &, const OutputFormat &) = default;
-    };
+    using OutputFormat = ClipOutputFormat;
+    using Prepared = PreparedClip;
 
-    static constexpr int OutputRate = 48000;
-    static constexpr int OutputChannels = 2;
-    // Frames per device buffer (about 85 ms): what a sound server is asked to buffer. It adds little to the
-    // first sound (a millisecond or two against 1024 frames, measured): the server's buffer is empty when a
-    // clip comes, and the first buffer reaches it whole, so it plays at once. But it is what carries the sound through
-    // a machine that stalls (a busy virtual machine's host, say), as SDL 2.26's PulseAudio backend keeps no more than
-    // one buffer with the server. Measured on a PulseAudio null sink with every core stalled once a second: 1024 frames
-    // ran dry at every stall of 30 ms, 2048 at most of them, 4096 at none up to 30 ms and at stalls of 60 ms for 10 ms
-    // only. SDL's audio thread is given a real-time priority where the system allows it.
+    static constexpr int OutputRate = ClipOutputRate;
+    static constexpr int OutputChannels = ClipOutputChannels;
+    // Frames per device buffer (about 85 ms): what a sound server is asked to buffer. It hardly delays the first
+    // sound (the server's buffer is empty when a clip comes, and the first buffer reaches it whole), and it is
+    // what carries the sound through a machine that stalls, as SDL 2.26's PulseAudio backend keeps no more than
+    // one buffer with the server (figures in docs/sound.md). SDL's audio thread is given a real-time priority
+    // where the system allows it.
     static constexpr int OutputBufferFrames = 4096;
     // A clip reads as ended while no more than a buffer of it is still queued. SDL takes a whole buffer at a
     // time, so a clip whose rest is shorter than a buffer has read as ended since SDL's take before: the
     // caller has had a whole buffer's time to queue the next clip behind it, and SDL's next take goes on into
     // that clip instead of padding this one's rest with silence.
     static constexpr int TailFrames = OutputBufferFrames;
-    // The first clip of an announcement that is longer than twice the first cut is converted in parts, cut at
-    // these times: its first 100 ms (more than a device buffer, so that SDL's first take is all sound) are
-    // queued at once, and each later part is twice as long as the one before it, so that it has all the time
-    // the parts before it take to play to be converted. The conversion then only has to keep to twice the
-    // speed of the sound; one part of 900 ms behind the first 100 ms asked for nine times, which a fully
-    // loaded machine missed now and then (a silence of up to 90 ms in the clip).
-    static constexpr std::array<int, 4> PartCutsMs{100, 300, 700, 1500};
+    // The first clip of a long announcement is queued in parts (ClipPreparer.h); its first part fills more than
+    // a device buffer, so that SDL's first take is all sound.
+    static constexpr std::array<int, 4> PartCutsMs = ClipPreparer::PartCutsMs;
     static_assert(PartCutsMs[0] * OutputRate / 1000 >= OutputBufferFrames);
     // The output stays open this long after the last clip.
     static constexpr int IdleReleaseMs = 1500;
-    // After a failed attempt to open the output, wait this long before trying again.
+    // Within one announcement, or for clips nobody announced, wait this long after a failed attempt to open the
+    // output before trying again; each announcement tries afresh.
     static constexpr int RetryOutputMs = 3000;
+    // The longest the caller waits for an opening of the output, from its start: longer than an opening takes
+    // on PulseAudio and PipeWire, and short enough that the window answers within 100 ms whatever the server
+    // does.
+    static constexpr int OpenWaitMs = 80;
+    // An output that has taken nothing of the sound queued for it this long is held by a server that does not
+    // answer: its clip reads as ended, what is queued is dropped rather than played late, and the output is
+    // closed and opened again (within OpenWaitMs, as any opening). SDL takes a buffer every 85 ms while the
+    // server plays, and a loaded machine's stalls last tens of milliseconds.
+    static constexpr int StalledOutputMs = 300;
+
+    // What the audio thread opened: the output's id (0 when none could be opened, `error` saying why), its format,
+    // its buffer and SDL's driver.
+    struct Opened
+    {
+        std::uint32_t id = 0;
+        OutputFormat format;
+        int bufferFrames = 0;
+        QByteArray driver;
+        QString error;
+    };
+    // The calls that can wait for the sound server, made on the device's audio thread only, one at a time.
+    class Opener
+    {
+    public:
+        virtual ~Opener() = default;
+        // Starts SDL's audio and opens the system output, running, on `queue`; stops SDL's audio again when the
+        // output cannot be opened.
+        virtual Opened open(OutputQueue &queue) = 0;
+        // Closes an output open() gave, and stops SDL's audio.
+        virtual void close(std::uint32_t id) = 0;
+    };
+    // SDL's own calls.
+    static std::shared_ptr<Opener> sdlOpener();
 
     explicit SdlClipDevice(QObject *parent = nullptr);
+    // With another opener (tests: one that makes the server hang or fail).
+    explicit SdlClipDevice(std::shared_ptr<Opener> opener, QObject *parent = nullptr);
     ~SdlClipDevice() override;
 
     void setCommand(const QString &command) override;
@@ -102,27 +141,27 @@ public:
 
     // Whether the system output is open now, and its format (all zero while it is not).
     bool outputOpen() const { return m_output != 0; }
-    // Whether SDL's audio subsystem is up now.
-    bool audioStarted() const { return m_sdlAudio; }
+    // Whether SDL's audio is up now (started and stopped on the audio thread, with each output).
+    static bool audioStarted();
+    // Whether an opening is under way on the audio thread (and SDL's audio up for it).
+    bool opening() const { return m_opening.has_value(); }
+    // SDL's driver of the open output (empty while none is open).
+    QByteArray outputDriver() const { return m_output != 0 ? m_driver : QByteArray(); }
     OutputFormat outputFormat() const { return m_format; }
-    // Closes the system output once what is queued has played (waiting at most that long plus a little);
-    // the next clip opens it again.
+    // Closes the system output once what is queued has played (waiting at most that long plus a little), and
+    // waits (at most CloseWaitMs) for the audio thread to have closed it; the next clip opens it again.
     void releaseOutput();
+    static constexpr int CloseWaitMs = 2000;
     void setIdleReleaseMs(int ms) { m_idle.setInterval(ms); }
+    // How long callers wait for an opening (OpenWaitMs); tests on a loaded machine wait longer.
+    void setOpenWaitMs(int ms) { m_openWaitMs = ms; }
+    // How long an output may take nothing before it counts as stalled (StalledOutputMs); likewise.
+    void setStalledOutputMs(int ms) { m_stalledMs = ms; }
     // How many times the system output has been opened, for tests and benchmarks.
     int outputOpenings() const { return m_openings; }
 
-    // A clip ready to queue: converted to `format`, or the reason it cannot play.
-    struct Prepared
-    {
-        ClipError error = ClipError::None;
-        QString message;
-        QByteArray pcm;
-        OutputFormat format;
-        bool more = false; // pcm is the clip's start; the rest follows in parts (Ahead::rest)
-    };
-
 private:
+    class AudioThread;
     struct Ahead
     {
         QString path;
@@ -130,13 +169,26 @@ private:
         QList<std::shared_future<Prepared>> rest;
     };
 
-    bool ensureAudio();
-    void stopAudio();
-    // Closes the output and stops SDL's audio on a worker thread, once nothing is left to play.
+    struct Opening
+    {
+        std::future<Opened> result;
+        std::shared_ptr<OutputQueue> queue;
+        QElapsedTimer since;
+        qint64 waitMs = 0; // how long callers wait for it from its start
+        bool told = false; // the caller has been told that it takes too long
+    };
+
+    // Closes the output and stops SDL's audio on the audio thread, once nothing is left to play.
     void releaseInBackground();
-    void finishRelease();
-    // Lets go of the open output (if any) and returns it, for the caller to close.
-    std::uint32_t takeOutput();
+    // Lets go of the open output (if any) and has the audio thread close it; its future tells when it has.
+    // `drains`: SDL's output still runs, and its close begins with the drain sleep; not so for an output that
+    // stopped or that a server holds.
+    std::shared_future<void> closeOutput(bool drains = true);
+    // Starts opening the output on the audio thread; callers wait for it up to OpenWaitMs from now.
+    void startOpening();
+    // Takes the opening's result once it is there: the output, or why there is none.
+    void takeOpening();
+    void checkLateOpening();
     bool ensureOutput();
     void finishPrefetch();
     Prepared prepareNow(const QString &path);
@@ -144,13 +196,27 @@ private:
     void play();
     qint64 bytesToMs(qint64 bytes) const;
     qint64 queuedBytes() const;
+    // The open output has taken nothing of its queue for StalledOutputMs.
+    bool outputStalled() const;
     // What follows the open clip: the announcement's next clip, its end, or, for a clip nobody announced,
     // maybe more.
     OutputQueue::Next nextAfterClip() const;
     qint64 tailBytes() const { return qint64(TailFrames) * m_format.frameBytes(); }
 
+    std::shared_ptr<Opener> m_opener;
+    std::shared_ptr<AudioThread> m_audio;
+    std::optional<Opening> m_opening;
+    int m_openWaitMs = OpenWaitMs;
+    int m_stalledMs = StalledOutputMs;
+    std::shared_future<void> m_closing; // the audio thread's close of the output before
+    QElapsedTimer m_closingSince;
+    qint64 m_closingDrainMs = 0; // how long SDL's close sleeps first, letting its buffers drain
+    QTimer m_lateOpening;        // looks for an opening the caller gave up waiting for
+    QByteArray m_driver;
+    QByteArray m_firstDriver; // the driver of the first output that opened
+    bool m_fallback = false;  // the open output is on another driver than that: it is not kept after its announcement
+
     std::uint32_t m_output = 0;
-    bool m_sdlAudio = false;
     bool m_raised = false; // SDL's audio thread of this output has been found (and given its priority)
     int m_openings = 0;
     QElapsedTimer m_sinceFailure;
@@ -161,9 +227,8 @@ private:
     bool m_announced = false; // the open clip was announced ahead (prefetch())
     std::future<void> m_worker;
     std::future<void> m_loader;
-    std::future<void> m_releasing; // SDL's close of the released output, and its audio's stop
 
-    OutputQueue m_queue;
+    std::shared_ptr<OutputQueue> m_queue; // the open output's
     bool m_open = false;
     QByteArray m_pcm;
     QList<std::shared_future<Prepared>> m_rest; // the rest of the open clip, when m_pcm is only its start

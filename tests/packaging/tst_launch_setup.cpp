@@ -32,6 +32,19 @@ bool isFile(const QByteArray &path)
     return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The installed layout under `root`: the launcher and nirp-voices in bin, the fake clock in libexec/nirp.
+// The launcher's path, or nothing when a step failed.
+QString installLayout(const QString &root)
+{
+    const QString bin = root + u"/app/bin"_s;
+    if (!QDir().mkpath(bin) ||
+        !QFile::copy(QString::fromUtf8(NIRP_LAUNCHER_DIR) + u"/plain/nirp"_s, bin + u"/nirp"_s) ||
+        !QFile::link(QString::fromUtf8(NIRP_VOICES_PATH), bin + u"/nirp-voices"_s) ||
+        !writeFile(root + u"/app/libexec/nirp/nirp"_s, fakeClock, true))
+        return {};
+    return bin + u"/nirp"_s;
+}
+
 } // namespace
 
 class TestLaunchSetup : public QObject
@@ -50,12 +63,8 @@ void TestLaunchSetup::firstStartThenUserSettingsKept()
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    // The installed layout: the launcher and nirp-voices in bin, the clock in libexec/nirp.
-    const QString bin = tmp.path() + u"/app/bin"_s;
-    QVERIFY(QDir().mkpath(bin));
-    QVERIFY(QFile::copy(QString::fromUtf8(NIRP_LAUNCHER_DIR) + u"/plain/nirp"_s, bin + u"/nirp"_s));
-    QVERIFY(QFile::link(voices, bin + u"/nirp-voices"_s));
-    QVERIFY(writeFile(tmp.path() + u"/app/libexec/nirp/nirp"_s, fakeClock, true));
+    const QString launcher = installLayout(tmp.path());
+    QVERIFY(!launcher.isEmpty());
 
     const QString dataHome = tmp.path() + u"/data home"_s;
     const QString dir = dataHome + u"/nirp"_s;
@@ -67,7 +76,7 @@ void TestLaunchSetup::firstStartThenUserSettingsKept()
     const auto run = [&]() -> QString {
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(bin + u"/nirp"_s, {});
+        p.start(launcher, {});
         if (!p.waitForFinished(60000))
             return u"did not finish"_s;
         return QString::fromUtf8(p.readAllStandardError());
@@ -101,14 +110,10 @@ void TestLaunchSetup::firstStartThenUserSettingsKept()
 
 void TestLaunchSetup::folderNameNotUtf8()
 {
-    const QString voices = QString::fromUtf8(NIRP_VOICES_PATH);
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    const QString bin = tmp.path() + u"/app/bin"_s;
-    QVERIFY(QDir().mkpath(bin));
-    QVERIFY(QFile::copy(QString::fromUtf8(NIRP_LAUNCHER_DIR) + u"/plain/nirp"_s, bin + u"/nirp"_s));
-    QVERIFY(QFile::link(voices, bin + u"/nirp-voices"_s));
-    QVERIFY(writeFile(tmp.path() + u"/app/libexec/nirp/nirp"_s, fakeClock, true));
+    const QString launcher = installLayout(tmp.path());
+    QVERIFY(!launcher.isEmpty());
 
     // A byte that is not UTF-8, which a round trip through a decoded name turns into U+FFFD.
     const QByteArray root = QFile::encodeName(tmp.path());
@@ -122,7 +127,7 @@ void TestLaunchSetup::folderNameNotUtf8()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"HOME"_s, tmp.path());
     env.insert(u"NIRP_FAKE_LOG"_s, QFile::decodeName(log));
-    startWithRawVariable(p, bin + u"/nirp"_s, {}, env, "XDG_DATA_HOME", dataHome);
+    startWithRawVariable(p, launcher, {}, env, "XDG_DATA_HOME", dataHome);
     QVERIFY(p.waitForFinished(60000));
     const QByteArray err = p.readAllStandardError();
     QVERIFY2(!err.contains("nirp:"), err.constData());

@@ -85,8 +85,8 @@ class TestNoBus : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void nothingLeftBehind_data();
     void nothingLeftBehind();
-    void sayLeavesNothingBehind();
     void cleanupTestCase();
 
 private:
@@ -112,8 +112,20 @@ void TestNoBus::initTestCase()
     m_display = u':' + QString::fromLatin1(number.trimmed());
 }
 
+void TestNoBus::nothingLeftBehind_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("showsWindow");
+    QTest::newRow("clock") << QString::fromUtf8(NIRP_CLOCK_PATH) << true;
+    // In a folder with no settings and no voices: it reads, finds nothing to say, and ends. A desktop's
+    // shortcut starts it with the display set, which is what libdbus's autolaunch needs.
+    QTest::newRow("nirp-say") << QString::fromUtf8(NIRP_SAY_PATH) << false;
+}
+
 void TestNoBus::nothingLeftBehind()
 {
+    QFETCH(QString, program);
+    QFETCH(bool, showsWindow);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QByteArray marker = newMarker();
@@ -122,53 +134,32 @@ void TestNoBus::nothingLeftBehind()
     env.insert(u"DISPLAY"_s, m_display);
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
 
-    QProcess clock;
-    clock.setProcessEnvironment(env);
-    clock.setWorkingDirectory(folder.path());
-    clock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    clock.start(QString::fromUtf8(NIRP_CLOCK_PATH), {});
-    QVERIFY(clock.waitForStarted(10000));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder.path());
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, {});
+    QVERIFY(p.waitForStarted(10000));
 
-    // Up and showing: its window is on the server (class "nirp", "Nirp"), and the accessibility bridge,
-    // which is what reaches for the session bus, has been set up with it.
-    const auto windowShown = [&] {
-        QProcess info;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(u"DISPLAY"_s, m_display);
-        info.setProcessEnvironment(e);
-        info.start(m_xwininfo, {u"-root"_s, u"-tree"_s});
-        info.waitForFinished(10000);
-        return info.readAllStandardOutput().contains("(\"nirp\" \"Nirp\")");
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(windowShown(), 30000);
-    QCOMPARE(clock.state(), QProcess::Running);
-
-    clock.terminate();
-    QVERIFY(clock.waitForFinished(10000));
-
-    const QStringList left = endLeftovers(marker);
-    QVERIFY2(left.isEmpty(), qPrintable(u"left running: "_s + left.join(u"; "_s)));
-}
-
-void TestNoBus::sayLeavesNothingBehind()
-{
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QByteArray marker = newMarker();
-    QProcessEnvironment env = busless(folder.path(), marker);
-    QVERIFY(env.contains(u"XDG_RUNTIME_DIR"_s));
-    // A desktop's shortcut starts it with the display set, which is what libdbus's autolaunch needs.
-    env.insert(u"DISPLAY"_s, m_display);
-
-    // nirp-say in a folder with no settings and no voices: it reads, finds nothing to say, and ends.
-    QProcess say;
-    say.setProcessEnvironment(env);
-    say.setWorkingDirectory(folder.path());
-    say.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    say.start(QString::fromUtf8(NIRP_SAY_PATH), {});
-    QVERIFY(say.waitForFinished(30000));
-    QCOMPARE(say.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(say.exitCode(), 0);
+    if (showsWindow) {
+        // Up and showing: its window is on the server (class "nirp", "Nirp"), and the accessibility bridge,
+        // which is what reaches for the session bus, has been set up with it.
+        const auto windowShown = [&] {
+            QProcess info;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert(u"DISPLAY"_s, m_display);
+            info.setProcessEnvironment(e);
+            info.start(m_xwininfo, {u"-root"_s, u"-tree"_s});
+            info.waitForFinished(10000);
+            return info.readAllStandardOutput().contains("(\"nirp\" \"Nirp\")");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(windowShown(), 30000);
+        QCOMPARE(p.state(), QProcess::Running);
+        p.terminate();
+    }
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
 
     const QStringList left = endLeftovers(marker);
     QVERIFY2(left.isEmpty(), qPrintable(u"left running: "_s + left.join(u"; "_s)));

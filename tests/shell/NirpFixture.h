@@ -7,6 +7,7 @@
 #include "ScriptedFileDialog.h"
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRandom.h"
+#include "Startup.h"
 #include "frmNirp.h"
 
 #include <QDir>
@@ -91,11 +92,10 @@ struct NirpFixture
         return *w;
     }
 
+    // Started up as the clock is, without its tick: ticks are driven by hand.
     frmNirp &start()
     {
-        create();
-        w->Form_Load();
-        w->Timer2->stop(); // ticks are driven by hand
+        w = loadWindow(NirpServices{&clock, &random, &boxes, &files, &device});
         return *w;
     }
 

@@ -1,5 +1,6 @@
 #include "ClickLabel.h"
 #include "NirpFixture.h"
+#include "Startup.h"
 #include "Twips.h"
 
 #include <QAccessible>
@@ -70,6 +71,9 @@ void TestMainWindow::stateAfterStartUp()
     f.create();
     frmNirp &w = *f.w;
     w.Form_Load();
+    // The tick is the start-up's own step, after the window is loaded.
+    QVERIFY(!w.Timer2->isActive());
+    startTick(w);
     QVERIFY(w.Timer2->isActive());
     // The first run is due just after the next second boundary of the clock (07:05:30.000).
     QCOMPARE(w.Timer2->interval(), 1000 + SecondTimer::LateMs);

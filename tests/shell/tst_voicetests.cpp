@@ -3,6 +3,7 @@
 
 #include "ClickLabel.h"
 #include "NirpFixture.h"
+#include "Startup.h"
 #include "Twips.h"
 
 #include <QAction>
@@ -375,9 +376,10 @@ void TestVoiceTests::interactiveBoxWithTickStopped()
 {
     NirpFixture f;
     LookingBoxes boxes;
-    f.w = std::make_unique<frmNirp>(NirpServices{&f.clock, &f.random, &boxes, &f.files, &f.device});
+    // Started as the clock is, its tick running.
+    f.w = loadWindow(NirpServices{&f.clock, &f.random, &boxes, &f.files, &f.device});
     frmNirp &w = *f.w;
-    w.Form_Load();
+    startTick(w);
     bool timeHidden = false;
     bool ticking = true;
     boxes.onQuestion = [&] {

@@ -2,19 +2,21 @@
 
 // WAV files built byte by byte, so that the code under test meets files it did not make.
 
+#include "WavWriter.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <utility>
 
-// Little-endian fields.
-void put16(QByteArray &b, quint16 v);
-void put32(QByteArray &b, quint32 v);
-
-// The 44-byte RIFF/WAVE header of a file with one fmt chunk of 16 bytes and one data chunk of dataBytes
-// (the RIFF size counts the pad byte an odd data chunk is followed by).
-QByteArray wavHeader(quint16 formatTag, int channels, int rate, int bits, quint32 dataBytes);
+// Little-endian fields, and the 44-byte header of a file with one fmt and one data chunk (WavWriter.h).
+using wav::put16;
+using wav::put32;
+inline QByteArray wavHeader(quint16 formatTag, int channels, int rate, int bits, quint32 dataBytes)
+{
+    return wav::header(formatTag, channels, rate, bits, dataBytes);
+}
 
 // A mono 16-bit PCM file with the given samples.
 QByteArray monoPcm16Wav(const QList<qint16> &samples, int rate);

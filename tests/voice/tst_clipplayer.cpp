@@ -1,4 +1,5 @@
 #include "ClipPath.h"
+#include "DiskOutput.h"
 #include "PlayWav.h"
 #include "RecordingClipDevice.h"
 #include "SdlClipDevice.h"
@@ -6,7 +7,6 @@
 #include "TestWav.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -19,161 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <functional>
-#include <memory>
 #include <numbers>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// ---- reading back what the disk driver recorded ----
-
-struct Recording
-{
-    QList<qint16> mono; // first channel
-    int rate = 0;
-};
-
-// A run of at least this many near-zero samples counts as silence; a tone only touches zero for a sample.
-constexpr int SilentRun = 4;
-constexpr int SilentLevel = 16;
-
-// Start and end (exclusive) of each stretch of sound.
-QList<std::pair<qsizetype, qsizetype>> soundSpans(const QList<qint16> &s)
-{
-    const auto quiet = [&](qsizetype i) { return std::abs(int(s[i])) <= SilentLevel; };
-    QList<std::pair<qsizetype, qsizetype>> spans;
-    const qsizetype n = s.size();
-    qsizetype start = -1;
-    for (qsizetype i = 0; i < n;) {
-        if (quiet(i)) {
-            qsizetype j = i;
-            while (j < n && quiet(j))
-                ++j;
-            if (j - i >= SilentRun) {
-                if (start >= 0)
-                    spans.append({start, i});
-                start = -1;
-            } else if (start < 0) {
-                start = i;
-            }
-            i = j;
-        } else {
-            if (start < 0)
-                start = i;
-            ++i;
-        }
-    }
-    if (start >= 0)
-        spans.append({start, n});
-    return spans;
-}
-
-// Rising crossings through a band around zero, per second, over [from, to).
-double frequencyOf(const QList<qint16> &s, qsizetype from, qsizetype to, int rate)
-{
-    const int band = 2000;
-    int crossings = 0;
-    bool low = s[from] < 0;
-    for (qsizetype i = from; i < to; ++i) {
-        if (low && s[i] > band) {
-            ++crossings;
-            low = false;
-        } else if (!low && s[i] < -band) {
-            low = true;
-        }
-    }
-    return crossings * double(rate) / double(to - from);
-}
-
-// The tone heard in each 20 ms window of the sound, nearest of `expected`; one-window blips (windows that
-// straddle two clips) dropped, repeats merged.
-QList<double> toneSequence(const Recording &r, const QList<double> &expected)
-{
-    QList<double> labels;
-    const int window = r.rate / 50;
-    const int hop = r.rate / 100;
-    for (const auto &[a, b] : soundSpans(r.mono)) {
-        for (qsizetype w = a; w + window <= b; w += hop) {
-            const double f = frequencyOf(r.mono, w, w + window, r.rate);
-            double best = expected.front();
-            for (double e : expected)
-                if (std::abs(e - f) < std::abs(best - f))
-                    best = e;
-            labels.append(best);
-        }
-    }
-    QList<double> runs;
-    QList<int> lengths;
-    for (double l : labels) {
-        if (!runs.isEmpty() && runs.back() == l) {
-            ++lengths.back();
-        } else {
-            runs.append(l);
-            lengths.append(1);
-        }
-    }
-    QList<double> out;
-    for (qsizetype i = 0; i < runs.size(); ++i)
-        if (lengths[i] > 1 && (out.isEmpty() || out.back() != runs[i]))
-            out.append(runs[i]);
-    return out;
-}
-
-// A clip reads as playing while more than this much of it is still queued; a clip that must be seen playing, or
-// waited for, is longer (by another TailMs where SDL may take a buffer of it before the test looks).
-constexpr int TailMs = SdlClipDevice::TailFrames * 1000 / SdlClipDevice::OutputRate;
-
-// An SDL device writing to a disk file of the test's own; read() closes the output and returns what it got.
-class DiskOutput
-{
-public:
-    DiskOutput() : m_path(m_dir.filePath(u"out.raw"_s))
-    {
-        qputenv("SDL_AUDIODRIVER", "disk");
-        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(m_path));
-        device = std::make_unique<SdlClipDevice>();
-    }
-    QString dir() const { return m_dir.path(); }
-    QString clip(const QString &name, const QByteArray &bytes) const
-    {
-        writeFile(m_dir.filePath(name), bytes);
-        return m_dir.filePath(name);
-    }
-    Recording read()
-    {
-        Recording r;
-        const SdlClipDevice::OutputFormat fmt = device->outputFormat();
-        device.reset();
-        QFile f(m_path);
-        if (!f.open(QIODevice::ReadOnly) || fmt.channels <= 0)
-            return r;
-        const QByteArray raw = f.readAll();
-        const qsizetype frames = raw.size() / fmt.frameBytes();
-        r.rate = fmt.rate;
-        r.mono.resize(frames);
-        for (qsizetype i = 0; i < frames; ++i)
-            std::memcpy(&r.mono[i], raw.constData() + i * fmt.frameBytes(), 2);
-        return r;
-    }
-    std::unique_ptr<SdlClipDevice> device;
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-};
-
-qint64 timed(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.elapsed();
-}
-
-} // namespace
 
 class TestClipPlayer : public QObject
 {
@@ -193,16 +41,11 @@ private Q_SLOTS:
     void malformedClipsAreSkipped();
     void formatsFollowEachOther();
     void noEventsDuringTheWait();
-    void outputOutlivesTheClip();
-    void openOutputWaitsInSilence();
-    void dummyDriverKeepsTime();
-    void noSoundDevice();
     void commandsFromText_data();
     void commandsFromText();
     void prefetchedClipsPlayAsAsked();
     void longFirstClipPlaysWhole_data();
     void longFirstClipPlaysWhole();
-    void announcementsShareTheOutput();
     void skippedClipsAreLogged();
 };
 
@@ -324,13 +167,7 @@ void TestClipPlayer::missingClipIsSkipped()
     PlayWav(*out.device, a);
     // A missing clip never reads as playing and claims no length, so PlayWav has nothing to wait for.
     SdlClipDevice &device = *out.device;
-    device.setFileName(out.dir() + u"/none.wav"_s);
-    device.setCommand(u"OPEN"_s);
-    device.setCommand(u"PLAY"_s);
-    QCOMPARE(device.Mode(), ClipDevice::ModeNotReady);
-    QCOMPARE(device.clipLengthMs(), 0);
-    device.setCommand(u"STOP"_s);
-    device.setCommand(u"CLOSE"_s);
+    playsNothing(device, out.dir() + u"/none.wav"_s);
     PlayWav(device, out.dir() + u"/none.wav"_s);
     PlayWav(*out.device, b);
     QCOMPARE(toneSequence(out.read(), {440, 880}), (QList<double>{440, 880}));
@@ -451,87 +288,6 @@ void TestClipPlayer::noEventsDuringTheWait()
     QTRY_VERIFY(fired);
 }
 
-void TestClipPlayer::outputOutlivesTheClip()
-{
-    DiskOutput out;
-    const QString a = out.clip(u"a.wav"_s, toneWav({440, 30}));
-    const QString b = out.clip(u"b.wav"_s, toneWav({660, 100}));
-    out.device->setIdleReleaseMs(100);
-    PlayWav(*out.device, a);
-    QVERIFY(out.device->outputOpen());
-    QVERIFY(out.device->outputFormat().rate > 0);
-    QTRY_VERIFY(!out.device->outputOpen());
-    // SDL's audio goes with it, and both come back on demand.
-    QVERIFY(!out.device->audioStarted());
-    PlayWav(*out.device, b);
-    QVERIFY(out.device->audioStarted());
-    QVERIFY(out.device->outputOpen());
-    QCOMPARE(toneSequence(out.read(), {440, 660}), QList<double>{660});
-}
-
-void TestClipPlayer::openOutputWaitsInSilence()
-{
-    // Between two announcements the open output hands the driver nothing: the disk driver's file stops
-    // growing, and the second tone follows the first with no more silence than the first clip's own last
-    // buffer, however long the wait between them.
-    DiskOutput out;
-    const QString a = out.clip(u"a.wav"_s, toneWav({440, 60}));
-    const QString b = out.clip(u"b.wav"_s, toneWav({660, 60}));
-    const QString rawPath = out.dir() + u"/out.raw"_s;
-    PlayWav(*out.device, a);
-    QTest::qWait(150); // the tail and the padded last buffer reach the driver
-    const qint64 before = QFileInfo(rawPath).size();
-    QTest::qWait(400);
-    const qint64 waited = QFileInfo(rawPath).size() - before;
-    const SdlClipDevice::OutputFormat fmt = out.device->outputFormat();
-    const qint64 buffer = qint64(SdlClipDevice::OutputBufferFrames) * fmt.frameBytes();
-    QVERIFY2(waited <= buffer, qPrintable(u"%1 bytes written while waiting"_s.arg(waited)));
-    QVERIFY(out.device->outputOpen());
-    PlayWav(*out.device, b);
-    const Recording r = out.read();
-    QCOMPARE(toneSequence(r, {440, 660}), (QList<double>{440, 660}));
-    const auto spans = soundSpans(r.mono);
-    QVERIFY(spans.size() >= 2);
-    const qsizetype gap = spans.back().first - spans.front().second;
-    QVERIFY2(gap <= 2 * SdlClipDevice::OutputBufferFrames, qPrintable(u"%1 frames of silence"_s.arg(gap)));
-}
-
-void TestClipPlayer::dummyDriverKeepsTime()
-{
-    // The driver other tests run with: it consumes the queue at the audio rate, as a sound card would.
-    QTemporaryDir dir;
-    const QString a = dir.filePath(u"a.wav"_s);
-    QVERIFY(writeFile(a, toneWav({440, TailMs + 200})));
-    qputenv("SDL_AUDIODRIVER", "dummy");
-    SdlClipDevice device;
-    const qint64 ms = timed([&] { PlayWav(device, a); });
-    qputenv("SDL_AUDIODRIVER", "disk");
-    QVERIFY(device.outputOpen());
-    QVERIFY2(ms >= 150, qPrintable(u"returned after %1 ms"_s.arg(ms)));
-}
-
-void TestClipPlayer::noSoundDevice()
-{
-    QTemporaryDir dir;
-    const QString a = dir.filePath(u"a.wav"_s);
-    QVERIFY(writeFile(a, toneWav({440, 500})));
-    qputenv("SDL_AUDIODRIVER", "nirp-no-such-driver");
-    SdlClipDevice device;
-    bool everPlaying = false;
-    for (int i = 0; i < 3; ++i) {
-        device.setFileName(a);
-        device.setCommand(u"OPEN"_s);
-        device.setCommand(u"PLAY"_s);
-        everPlaying = everPlaying || device.Mode() == ClipDevice::ModePlaying || device.clipLengthMs() != 0;
-        device.setCommand(u"STOP"_s);
-        device.setCommand(u"CLOSE"_s);
-        PlayWav(device, a);
-    }
-    qputenv("SDL_AUDIODRIVER", "disk");
-    QVERIFY(!everPlaying);
-    QVERIFY(!device.outputOpen());
-}
-
 void TestClipPlayer::commandsFromText_data()
 {
     QTest::addColumn<QString>("text");
@@ -611,36 +367,6 @@ void TestClipPlayer::longFirstClipPlaysWhole()
     const double heardMs = 1000.0 * double(spans.front().second - spans.front().first) / r.rate;
     QVERIFY2(std::abs(heardMs - (first.ms + 100)) < 3, qPrintable(u"sound heard for %1 ms"_s.arg(heardMs)));
 }
-
-void TestClipPlayer::announcementsShareTheOutput()
-{
-    DiskOutput out;
-    const QString a = out.clip(u"a.wav"_s, toneWav({440, 60}));
-    SdlClipDevice &device = *out.device;
-    QCOMPARE(device.outputOpenings(), 0);
-    for (int i = 0; i < 3; ++i) {
-        device.prefetch({a, a});
-        PlayWav(device, a);
-        PlayWav(device, a);
-    }
-    // One output for all of them while they follow each other within the release time...
-    QCOMPARE(device.outputOpenings(), 1);
-    // ...released when none follows, and opened again by the next.
-    device.setIdleReleaseMs(50);
-    PlayWav(device, a);
-    QTRY_VERIFY(!device.outputOpen());
-    PlayWav(device, a);
-    QCOMPARE(device.outputOpenings(), 2);
-}
-
-namespace {
-QStringList *voiceLog = nullptr;
-void collectVoiceLog(QtMsgType, const QMessageLogContext &context, const QString &message)
-{
-    if (voiceLog && QByteArrayView(context.category) == "nirp.voice")
-        voiceLog->append(message);
-}
-} // namespace
 
 void TestClipPlayer::skippedClipsAreLogged()
 {

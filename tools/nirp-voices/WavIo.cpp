@@ -1,7 +1,8 @@
 #include "WavIo.h"
 
+#include "OutputFormat.h"
 #include "SafeSave.h"
-#include "SdlClipDevice.h"
+#include "WavWriter.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,42 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace voices {
 
-namespace {
-
-void put16(QByteArray &b, quint16 v)
-{
-    b.append(char(v & 0xff));
-    b.append(char(v >> 8));
-}
-
-void put32(QByteArray &b, quint32 v)
-{
-    put16(b, quint16(v & 0xffff));
-    put16(b, quint16(v >> 16));
-}
-
-} // namespace
-
 bool writeWav(const QString &path, const Samples &samples, int sampleRate, QString *error)
 {
-    const quint32 dataBytes = quint32(samples.size() * 2);
-    QByteArray bytes;
-    bytes.reserve(int(44 + dataBytes));
-    bytes.append("RIFF");
-    put32(bytes, 36 + dataBytes);
-    bytes.append("WAVEfmt ");
-    put32(bytes, 16); // fmt chunk size
-    put16(bytes, 1);  // PCM
-    put16(bytes, 1);  // mono
-    put32(bytes, quint32(sampleRate));
-    put32(bytes, quint32(sampleRate) * 2); // bytes per second
-    put16(bytes, 2);                       // block align
-    put16(bytes, 16);                      // bits per sample
-    bytes.append("data");
-    put32(bytes, dataBytes);
-    for (std::int16_t s : samples)
-        put16(bytes, quint16(s));
-
+    const QByteArray bytes = wav::pcm16(samples.data(), qsizetype(samples.size()), 1, sampleRate);
     // Not QSaveFile: its temporary file is named by an absolute path, which a working folder whose name is not
     // UTF-8 does not survive.
     const SafeSaveOutcome saved = saveFileSafely(path, bytes);
@@ -66,7 +34,7 @@ ClipInfo inspectClip(const QString &path, int loudThreshold)
     info.channels = decoded.clip.channels;
     info.sampleRate = decoded.clip.rate;
     // The conversion the player makes for its output, with its limits; its samples are what is heard.
-    const PcmResult pcm = convertClip(decoded.clip, SdlClipDevice::OutputRate, SdlClipDevice::OutputChannels);
+    const PcmResult pcm = convertClip(decoded.clip, ClipOutputRate, ClipOutputChannels);
     if (!pcm.ok()) {
         info.error = pcm.error;
         info.message = pcm.message;
@@ -99,14 +67,14 @@ ClipInfo inspectClip(const QString &path, int loudThreshold)
         qint64 i = 0;
         while (std::abs(int(s[i])) < loudThreshold)
             ++i;
-        firstLoud = i / SdlClipDevice::OutputChannels;
+        firstLoud = i / ClipOutputChannels;
         i = count - 1;
         while (std::abs(int(s[i])) < loudThreshold)
             --i;
-        lastLoud = i / SdlClipDevice::OutputChannels;
+        lastLoud = i / ClipOutputChannels;
     }
     // Quiet stretches in frames of the stored rate.
-    const double scale = double(info.sampleRate) / SdlClipDevice::OutputRate;
+    const double scale = double(info.sampleRate) / ClipOutputRate;
     const qint64 outFrames = pcm.frames();
     info.leadingQuiet = int(firstLoud < 0 ? info.frames : qint64(double(firstLoud) * scale));
     info.trailingQuiet = int(firstLoud < 0 ? info.frames : qint64(double(outFrames - 1 - lastLoud) * scale));

@@ -1,0 +1,22 @@
+#pragma once
+
+// bench_audio's other modes than the table of figures: the stress run, the freezes, the faults.
+#include "Clips.h"
+#include "Options.h"
+#include "SoundServer.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace nirpbench {
+
+// N announcements under load by several clocks at once, each with a short idle release; counts crashes and
+// hangs and keeps their logs in keepDir.
+int runStress(const Options &o, const std::vector<ClipSet> &folders, const QString &keepDir);
+// The sound server stops answering right after a sink change, while the clock is quiet (or its output open).
+int runFreeze(const Options &o, const ClipSet &set, SoundServer &pulse);
+// The server hangs or ends and comes back, before a press or during an announcement.
+int runFaults(const Options &o, const ClipSet &set, SoundServer &server);
+
+} // namespace nirpbench
