@@ -17,8 +17,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include "audio/Recorder.h"
+#include "audio/SoundServer.h"
+#include "audio/Util.h"
+#include "audio/XServer.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -38,18 +41,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Rate = 48000;
-constexpr int FragmentFrames = Rate / 500; // 2 ms
 // A frame this loud (of 32767) is sound; the null sink's silence is exact zeros.
 constexpr int LoudLevel = 200;
 
-using Ns = qint64;
+using nirpbench::Ns;
 
 Ns nowNs()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return Ns(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    return nirpbench::monotonicNs();
 }
 
 double msSince(Ns from, Ns to)
@@ -80,153 +79,33 @@ void printRow(const char *what, const Figures &f)
 // Ends a process that is still running at the benchmark's end.
 void endProcess(QProcess &p)
 {
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(3000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
+    nirpbench::endProcess(p, 3000);
 }
 
-// A PulseAudio server with one null sink, in a folder of its own.
-class PulseServer
+// When the first loud frame after `from` left the sink, waiting up to 5 s for it.
+std::optional<Ns> firstSoundAfter(const nirpbench::Recorder &rec, Ns from)
 {
-public:
-    ~PulseServer() { endProcess(m_process); }
-
-    bool start(const QString &dir, QProcessEnvironment &env)
-    {
-        QDir().mkpath(dir + u"/pulse"_s);
-        const QString socket = dir + u"/pulse/native"_s;
-        env.insert(u"XDG_RUNTIME_DIR"_s, dir);
-        env.insert(u"PULSE_RUNTIME_PATH"_s, dir + u"/pulse"_s);
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.setStandardOutputFile(dir + u"/pulseaudio.log"_s);
-        m_process.start(u"pulseaudio"_s, {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s,
-                                          u"--use-pid-file=no"_s, u"--log-target=stderr"_s, u"-L"_s,
-                                          u"module-null-sink sink_name=saybench rate=48000 channels=2 format=s16le"_s,
-                                          u"-L"_s, u"module-native-protocol-unix auth-anonymous=1 socket="_s + socket});
-        if (!m_process.waitForStarted(5000))
-            return false;
-        env.insert(u"PULSE_SERVER"_s, u"unix:"_s + socket);
-        qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(socket));
-        for (int i = 0; i < 100 && m_process.state() == QProcess::Running; ++i) {
-            QProcess info;
-            info.setProcessEnvironment(env);
-            info.start(u"pactl"_s, {u"info"_s});
-            if (info.waitForFinished(2000) && info.exitCode() == 0)
-                return true;
-            QThread::msleep(50);
+    constexpr qint64 Step = nirpbench::RecordRate / 100;
+    const qint64 first = rec.frameAt(from);
+    for (qint64 f = first; f < first + 5 * nirpbench::RecordRate; f += Step) {
+        const std::vector<quint16> levels = rec.levels(f, f + Step);
+        if (levels.size() < size_t(Step))
+            return std::nullopt;
+        for (size_t i = 0; i < levels.size(); ++i) {
+            if (levels[i] >= LoudLevel)
+                return rec.timeOfFrame(f + qint64(i));
         }
-        return false;
     }
+    return std::nullopt;
+}
 
-private:
-    QProcess m_process;
-};
-
-// Records the sink's monitor; each frame keeps the larger of its two channels' levels.
-class Recorder
+// Whether the sink has been silent for the last `ms` (waiting for the recording to come that far).
+bool quietFor(const nirpbench::Recorder &rec, int ms)
 {
-public:
-    ~Recorder()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_pa != nullptr)
-            pa_simple_free(m_pa);
-    }
-
-    bool start()
-    {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, Rate, 2};
-        pa_buffer_attr attr;
-        attr.maxlength = Rate * 4 * 8;
-        attr.fragsize = FragmentFrames * 4;
-        attr.tlength = attr.prebuf = attr.minreq = quint32(-1);
-        int err = 0;
-        m_pa = pa_simple_new(nullptr, "bench_say_cold", PA_STREAM_RECORD, "saybench.monitor", "sink monitor", &spec,
-                             nullptr, &attr, &err);
-        if (m_pa == nullptr) {
-            std::fprintf(stderr, "cannot record the sink's monitor: %s\n", pa_strerror(err));
-            return false;
-        }
-        m_thread = std::thread([this] { loop(); });
-        return true;
-    }
-
-    // When the first loud frame after `from` left the sink, waiting up to `waitMs` for it.
-    std::optional<Ns> firstSoundAfter(Ns from, int waitMs) const
-    {
-        const Ns until = nowNs() + Ns(waitMs) * 1'000'000;
-        qsizetype next = 0;
-        while (nowNs() < until) {
-            {
-                std::lock_guard lock(m_mutex);
-                for (; next < qsizetype(m_fragments.size()); ++next) {
-                    const Fragment &f = m_fragments[size_t(next)];
-                    if (f.firstLoud < 0 || f.end < from)
-                        continue;
-                    const Ns at = f.end - Ns(FragmentFrames - f.firstLoud) * 1'000'000'000 / Rate;
-                    if (at >= from)
-                        return at;
-                }
-            }
-            QThread::msleep(5);
-        }
-        return std::nullopt;
-    }
-
-    // Whether the sink has been silent for the last `ms`, as far as the recording has come, and the recording
-    // has come up to the last few milliseconds.
-    bool quietFor(int ms) const
-    {
-        const Ns now = nowNs();
-        std::lock_guard lock(m_mutex);
-        if (m_fragments.empty() || m_fragments.back().end < now - 50'000'000)
-            return false;
-        for (auto it = m_fragments.rbegin(); it != m_fragments.rend() && it->end >= now - Ns(ms) * 1'000'000; ++it) {
-            if (it->firstLoud >= 0)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    struct Fragment
-    {
-        Ns end;        // when its last frame left the sink
-        int firstLoud; // its first loud frame, or -1
-    };
-
-    void loop()
-    {
-        std::vector<qint16> buf(FragmentFrames * 2);
-        while (!m_stop) {
-            int err = 0;
-            if (pa_simple_read(m_pa, buf.data(), buf.size() * sizeof(qint16), &err) < 0)
-                break;
-            const Ns t = nowNs();
-            const pa_usec_t latency = pa_simple_get_latency(m_pa, &err);
-            int loud = -1;
-            for (int i = 0; i < FragmentFrames && loud < 0; ++i) {
-                if (std::max(std::abs(int(buf[size_t(2 * i)])), std::abs(int(buf[size_t(2 * i + 1)]))) >= LoudLevel)
-                    loud = i;
-            }
-            std::lock_guard lock(m_mutex);
-            m_fragments.push_back({t - Ns(latency) * 1000, loud});
-        }
-    }
-
-    pa_simple *m_pa = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_stop = false;
-    mutable std::mutex m_mutex;
-    std::vector<Fragment> m_fragments;
-};
+    const qint64 now = rec.frameAt(nowNs());
+    const std::vector<quint16> levels = rec.levels(now - qint64(ms) * nirpbench::RecordRate / 1000, now);
+    return std::all_of(levels.begin(), levels.end(), [](quint16 l) { return l < LoudLevel; });
+}
 
 struct Program
 {
@@ -249,13 +128,13 @@ Ns startProgram(QProcess &proc, const Program &p, const QProcessEnvironment &env
 }
 
 // Starts `p` once the sink has been quiet a while and returns its first sound after the start, in ms.
-std::optional<double> firstSound(const Recorder &rec, const Program &p, const QProcessEnvironment &env)
+std::optional<double> firstSound(const nirpbench::Recorder &rec, const Program &p, const QProcessEnvironment &env)
 {
-    for (int i = 0; i < 1000 && !rec.quietFor(500); ++i)
+    for (int i = 0; i < 1000 && !quietFor(rec, 500); ++i)
         QThread::msleep(10);
     QProcess proc;
     const Ns start = startProgram(proc, p, env);
-    const std::optional<Ns> heard = rec.firstSoundAfter(start, 5000);
+    const std::optional<Ns> heard = firstSoundAfter(rec, start);
     if (!proc.waitForFinished(15000))
         endProcess(proc);
     if (!heard || proc.exitCode() != 0) {
@@ -302,33 +181,20 @@ std::optional<double> firstWrittenSound(const Program &p, QProcessEnvironment en
     return msSince(start, *written);
 }
 
-// An Xvfb of the benchmark's own, watched for windows being mapped (no window manager: a top-level window's
-// map is its own).
-class XServer
+// Watches an X server's top-level windows being mapped (with no window manager, a top-level window's map is
+// its own).
+class MapWatch
 {
 public:
-    ~XServer()
+    ~MapWatch()
     {
         if (m_conn != nullptr)
             xcb_disconnect(m_conn);
-        endProcess(m_process);
     }
 
-    bool start()
+    bool start(const QString &display)
     {
-        if (QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty())
-            return false;
-        m_process.start(u"Xvfb"_s,
-                        {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s});
-        if (!m_process.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100 && !m_process.canReadLine(); ++i)
-            m_process.waitForReadyRead(100);
-        const QByteArray number = m_process.readLine().trimmed();
-        if (number.isEmpty())
-            return false;
-        m_display = u":"_s + QString::fromLatin1(number);
-        m_conn = xcb_connect(m_display.toLatin1().constData(), nullptr);
+        m_conn = xcb_connect(display.toLatin1().constData(), nullptr);
         if (xcb_connection_has_error(m_conn))
             return false;
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
@@ -337,8 +203,6 @@ public:
         xcb_flush(m_conn);
         return true;
     }
-
-    QString display() const { return m_display; }
 
     // Drops the events so far.
     void drain()
@@ -365,12 +229,10 @@ public:
     }
 
 private:
-    QProcess m_process;
-    QString m_display;
     xcb_connection_t *m_conn = nullptr;
 };
 
-std::optional<double> windowMap(XServer &x, const Program &p, const QProcessEnvironment &env)
+std::optional<double> windowMap(MapWatch &x, const Program &p, const QProcessEnvironment &env)
 {
     QProcess proc;
     x.drain();
@@ -423,14 +285,17 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     int runs = 20;
     bool windows = true;
+    bool pipewire = false;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--runs"_s && i + 1 < args.size())
             runs = std::max(1, args[++i].toInt());
         else if (args[i] == u"--no-windows"_s)
             windows = false;
+        else if (args[i] == u"--pipewire"_s)
+            pipewire = true;
         else {
-            std::fprintf(stderr, "usage: bench_say_cold [--runs N] [--no-windows]\n");
+            std::fprintf(stderr, "usage: bench_say_cold [--runs N] [--no-windows] [--pipewire]\n");
             return 2;
         }
     }
@@ -466,15 +331,21 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    PulseServer server;
-    if (!server.start(tmp.path() + u"/run"_s, env)) {
-        std::fprintf(stderr, "pulseaudio did not start; see %s/run/pulseaudio.log\n", qPrintable(tmp.path()));
+    nirpbench::SoundServer server(pipewire ? nirpbench::SoundServer::Kind::PipeWire
+                                           : nirpbench::SoundServer::Kind::PulseAudio,
+                                  tmp.path() + u"/run"_s);
+    QString error;
+    if (!server.start(error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         tmp.setAutoRemove(false);
         return 1;
     }
-    Recorder rec;
-    if (!rec.start())
+    env.insert(u"PULSE_SERVER"_s, qEnvironmentVariable("PULSE_SERVER"));
+    nirpbench::Recorder rec;
+    if (!rec.start(error)) {
+        std::fprintf(stderr, "cannot record the sink's monitor: %s\n", qPrintable(error));
         return 1;
+    }
 
     const std::vector<Program> speakers{
         {"nirp --say", launcher, {u"--say"_s}, tmp.path()},
@@ -483,8 +354,8 @@ int main(int argc, char *argv[])
     };
     const std::vector<Figures> heard =
         measureAll(speakers, runs, [&](const Program &p) { return firstSound(rec, p, env); });
-    printTable("Cold start to first sound, PulseAudio null sink:", speakers, heard,
-               "launcher's part of nirp --say (median difference)");
+    const QByteArray title = "Cold start to first sound, " + QByteArray(server.name()) + " null sink:";
+    printTable(title.constData(), speakers, heard, "launcher's part of nirp --say (median difference)");
     const std::vector<Program> writers(speakers.begin(), speakers.begin() + 2);
     const QString recording = tmp.path() + u"/disk.raw"_s;
     const std::vector<Figures> written =
@@ -494,12 +365,13 @@ int main(int argc, char *argv[])
 
     if (!windows)
         return 0;
-    XServer x;
-    if (!x.start()) {
+    nirpbench::XServer xserver;
+    MapWatch x;
+    if (!xserver.start() || !x.start(xserver.display())) {
         std::printf("\nNo Xvfb: the window maps are left out (apt-get install xvfb).\n");
         return 0;
     }
-    env.insert(u"DISPLAY"_s, x.display());
+    env.insert(u"DISPLAY"_s, xserver.display());
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     const std::vector<Program> starters{
         {"nirp (the launcher)", launcher, {}, tmp.path()},
