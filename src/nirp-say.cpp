@@ -43,8 +43,8 @@ int sayOnce(int argc, char *argv[])
     NoMessageBoxes boxes;
     NoFileDialog files;
     SdlClipDevice device;
-    // SDL and the libraries it brings load meanwhile, while the hidden window is built.
-    device.expectSoon();
+    // The sound server opens the output meanwhile, while the hidden window is built.
+    device.openOutputSoon();
     // Started up as the clock is, without its tick.
     loadWindow(NirpServices{&clock, &random, &boxes, &files, &device})->sayTimeOnce();
     // Lets the last clip's tail play out before the output closes, unless the program is to end now.

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void dummyDriverKeepsTime();
     void noSoundDevice();
     void announcementsShareTheOutput();
+    void openingAheadIsTheAnnouncements();
     void hungServerDropsAnnouncements();
     void failedOutputIsTriedAfresh_data();
     void failedOutputIsTriedAfresh();
@@ -194,6 +195,28 @@ void TestClipOutput::announcementsShareTheOutput()
     QTRY_VERIFY(!device.outputOpen());
     PlayWav(device, a);
     QCOMPARE(device.outputOpenings(), 2);
+}
+
+void TestClipOutput::openingAheadIsTheAnnouncements()
+{
+    auto opener = std::make_shared<HeldOpener>();
+    DiskOutput out(opener);
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 100}));
+    const QString b = out.clip(u"b.wav"_s, toneWav({660, 100}));
+    SdlClipDevice &device = *out.device;
+    // The opening goes on while the caller does: the server has not answered yet.
+    device.openOutputSoon();
+    QVERIFY(device.opening());
+    QTRY_COMPARE(opener->opens.load(), 1);
+    device.openOutputSoon();
+    opener->letThrough();
+    // The announcement takes that opening, and its clips play in order.
+    device.prefetch({a, b});
+    PlayWav(device, a);
+    PlayWav(device, b);
+    QCOMPARE(opener->opens.load(), 1);
+    QCOMPARE(device.outputOpenings(), 1);
+    QCOMPARE(toneSequence(out.read(), {440, 660}), (QList<double>{440, 660}));
 }
 
 void TestClipOutput::hungServerDropsAnnouncements()
