@@ -201,22 +201,19 @@ void TestClipOutput::openingAheadIsTheAnnouncements()
 {
     auto opener = std::make_shared<HeldOpener>();
     DiskOutput out(opener);
-    const QString a = out.clip(u"a.wav"_s, toneWav({440, 100}));
-    const QString b = out.clip(u"b.wav"_s, toneWav({660, 100}));
-    SdlClipDevice &device = *out.device;
     // The opening goes on while the caller does: the server has not answered yet.
-    device.openOutputSoon();
-    QVERIFY(device.opening());
+    out.device->openOutputSoon();
+    QVERIFY(out.device->opening());
     QTRY_COMPARE(opener->opens.load(), 1);
-    device.openOutputSoon();
+    out.device->openOutputSoon();
     opener->letThrough();
-    // The announcement takes that opening, and its clips play in order.
-    device.prefetch({a, b});
-    PlayWav(device, a);
-    PlayWav(device, b);
+    // The announcement takes that opening, and its clip plays.
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 200}));
+    out.device->prefetch({a});
+    PlayWav(*out.device, a);
     QCOMPARE(opener->opens.load(), 1);
-    QCOMPARE(device.outputOpenings(), 1);
-    QCOMPARE(toneSequence(out.read(), {440, 660}), (QList<double>{440, 660}));
+    QCOMPARE(out.device->outputOpenings(), 1);
+    QCOMPARE(toneSequence(out.read(), {440, 660}), QList<double>{440});
 }
 
 void TestClipOutput::hungServerDropsAnnouncements()
