@@ -71,7 +71,7 @@ int endWhileHung(const ClipSet &set, SoundServer &server, pid_t target)
     std::printf("\nEnding while the server hangs, on %s: ms from SIGTERM to the end of the clock (a clock not ended "
                 "after %d s counts as \"> %d\"), min / median / max of %d runs, and how it ended.\n",
                 server.name(), GiveUpMs / 1000, GiveUpMs, Runs);
-    std::printf("%-38s %8s %8s %8s  %s\n", "the server stopped", "min", "median", "max", "ended");
+    std::printf("%-42s %8s %8s %8s  %s\n", "the server stopped", "min", "median", "max", "ended");
     int failures = 0;
     for (const auto &[name, when] : {std::pair{"just after an announcement (output open)", When::OutputOpen},
                                      std::pair{"while the output is released", When::Releasing},
@@ -122,7 +122,7 @@ int endWhileHung(const ClipSet &set, SoundServer &server, pid_t target)
         }
         std::sort(took.begin(), took.end());
         const auto shown = [](double ms) { return ms > GiveUpMs ? "> " + num(GiveUpMs, 0) : num(ms, 0); };
-        std::printf("%-38s %8s %8s %8s  %s\n", name, shown(took.front()).constData(),
+        std::printf("%-42s %8s %8s %8s  %s\n", name, shown(took.front()).constData(),
                     shown(took[took.size() / 2]).constData(), shown(took.back()).constData(), ended.constData());
         std::fflush(stdout);
     }
