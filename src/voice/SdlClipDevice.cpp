@@ -183,12 +183,15 @@ public:
                     std::unique_lock lock(jobs->mutex);
                     jobs->wake.wait(lock, [&] { return jobs->stop || !jobs->queue.empty(); });
                     if (jobs->queue.empty())
-                        return;
+                        break;
                     job = std::move(jobs->queue.front());
                     jobs->queue.pop_front();
                 }
                 job();
             }
+            // SDL frees what it keeps for a thread it did not start (its error message) only when asked.
+            if (sdlLoaded() && sdl() != nullptr)
+                sdl()->TLSCleanup();
         });
     }
 

@@ -25,6 +25,7 @@ struct SdlLibrary
     decltype(&::SDL_FreeWAV) FreeWAV;
     decltype(&::SDL_BuildAudioCVT) BuildAudioCVT;
     decltype(&::SDL_ConvertAudio) ConvertAudio;
+    decltype(&::SDL_TLSCleanup) TLSCleanup;
 };
 
 // The loaded library, or null when it cannot be loaded (sdlLoadError() says why); never unloaded.
