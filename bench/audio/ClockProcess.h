@@ -104,7 +104,10 @@ public:
         ::kill(pid_t(pid()), sig);
         if (!m_process.waitForFinished(timeoutMs))
             return std::nullopt;
-        return double(monotonicNs() - sent) / 1e6;
+        const double ms = double(monotonicNs() - sent) / 1e6;
+        m_log += m_process.readAll();
+        showLog();
+        return ms;
     }
     // How the process ended: its status, or the signal that killed it.
     QByteArray endedHow() const
@@ -125,18 +128,23 @@ public:
             m_process.waitForFinished(3000);
         }
         m_log += m_process.readAll();
-        // NIRPBENCH_CLOCK_LOG: the clock's own messages (QT_LOGGING_RULES, say), on standard error.
-        if (qEnvironmentVariableIsSet("NIRPBENCH_CLOCK_LOG")) {
-            for (const QByteArray &line : m_log.split('\n')) {
-                if (!line.isEmpty() && !line.startsWith("nirpbench "))
-                    std::fprintf(stderr, "clock: %s\n", line.constData());
-            }
-        }
+        showLog();
     }
 
     bool crashed() const { return m_process.exitStatus() == QProcess::CrashExit; }
 
 private:
+    // NIRPBENCH_CLOCK_LOG: the clock's own messages (QT_LOGGING_RULES, say), on standard error.
+    void showLog() const
+    {
+        if (!qEnvironmentVariableIsSet("NIRPBENCH_CLOCK_LOG"))
+            return;
+        for (const QByteArray &line : m_log.split('\n')) {
+            if (!line.isEmpty() && !line.startsWith("nirpbench "))
+                std::fprintf(stderr, "clock: %s\n", line.constData());
+        }
+    }
+
     QProcess m_process;
     QByteArray m_log;
 };

@@ -53,10 +53,10 @@ QByteArray spoke(const FaultPress &p)
     return std::isnan(p.firstSoundMs) ? "silent" : "spoke (" + num(p.firstSoundMs, 0) + " ms)";
 }
 
-// The clock's end while the server hangs: SIGTERM to the end of the process, in a clock of its own for each run.
-// The server is stopped (SIGSTOP) with the output still open just after an announcement, while the idle release
-// closes it, before a press (the opening waits), or 100 ms into an announcement; it is let go again once the clock
-// has ended, or after GiveUpMs.
+// The clock's end while the server hangs: SIGTERM to the end of the process, in a clock of its own for each run,
+// after a first announcement (heard) and a quiet spell. The server is stopped (SIGSTOP) with the output still open
+// just after a second announcement, while the idle release closes it, before a press (the opening waits), or
+// 100 ms into an announcement; it is let go again once the clock has ended, or after GiveUpMs.
 int endWhileHung(const ClipSet &set, SoundServer &server, pid_t target)
 {
     constexpr int Runs = 3;
@@ -79,31 +79,35 @@ int endWhileHung(const ClipSet &set, SoundServer &server, pid_t target)
                                      std::pair{"100 ms into an announcement", When::Announcing}}) {
         std::vector<double> took;
         QByteArray ended;
+        bool silentFirst = false;
         for (int run = 0; run < Runs; ++run) {
             ClockProcess clock;
-            if (!clock.start(set.dir, clockEnvironment()) || !clock.waitFor("window", 20000) || !clock.press()) {
+            if (!clock.start(set.dir, clockEnvironment()) || !clock.waitFor("window", 20000)) {
                 std::printf("the clock did not start:\n%s\n", clock.log().constData());
                 return 1;
             }
+            // As in the faults above: a first announcement, heard, and its output released since.
+            if (std::isnan(pressAndHear(clock, set).firstSoundMs))
+                silentFirst = true;
             switch (when) {
             case When::OutputOpen:
+                clock.press();
                 kill(target, SIGSTOP);
                 sleepMs(300);
                 break;
             case When::Releasing:
                 // The release begins IdleReleaseMs (1.5 s) after the last clip.
+                clock.press();
                 sleepMs(1000);
                 kill(target, SIGSTOP);
                 sleepMs(1000);
                 break;
             case When::Opening:
-                sleepMs(3000);
                 kill(target, SIGSTOP);
                 sleepMs(200);
                 clock.press();
                 break;
             case When::Announcing:
-                sleepMs(3000);
                 clock.startPress();
                 sleepMs(100);
                 kill(target, SIGSTOP);
@@ -122,8 +126,9 @@ int endWhileHung(const ClipSet &set, SoundServer &server, pid_t target)
         }
         std::sort(took.begin(), took.end());
         const auto shown = [](double ms) { return ms > GiveUpMs ? "> " + num(GiveUpMs, 0) : num(ms, 0); };
-        std::printf("%-42s %8s %8s %8s  %s\n", name, shown(took.front()).constData(),
-                    shown(took[took.size() / 2]).constData(), shown(took.back()).constData(), ended.constData());
+        std::printf("%-42s %8s %8s %8s  %s%s\n", name, shown(took.front()).constData(),
+                    shown(took[took.size() / 2]).constData(), shown(took.back()).constData(), ended.constData(),
+                    silentFirst ? "  (a first press before the fault was silent)" : "");
         std::fflush(stdout);
     }
     return failures;
