@@ -89,6 +89,7 @@ int endWhileHung(const ClipSet &set, SoundServer &server, pid_t target)
             // As in the faults above: a first announcement, heard, and its output released since.
             if (std::isnan(pressAndHear(clock, set).firstSoundMs))
                 silentFirst = true;
+            sleepMs(3000);
             switch (when) {
             case When::OutputOpen:
                 clock.press();

@@ -35,7 +35,9 @@
 //                               each fault of the server in a clock of its own: the server stops answering
 //                                              (SIGSTOP, for S seconds, 12 by default) or ends and is started
 //                                              again, before a press or during an announcement; prints how long
-//                                              the press held the window and whether the next presses spoke
+//                                              the press held the window and whether the next presses spoke;
+//                                              then how long the clock takes to end on SIGTERM while the server
+//                                              hangs
 //   each with [--server pulseaudio|pipewire|both] [--driver pulseaudio|pipewire|default]: the sound server the bench
 //                                              starts (PipeWire: pipewire, wireplumber and pipewire-pulse, with
 //                                              a private dbus-daemon) and the clock's SDL_AUDIODRIVER
