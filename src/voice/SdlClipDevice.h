@@ -154,7 +154,7 @@ public:
     // The program ends: from here on nothing plays. What plays stops at once, and the output is not closed but
     // left to the process's end: SDL's close first sleeps while two of its buffers drain (170 ms), and a server
     // that does not answer holds it for as long as it likes. The audio thread is waited for ExitWaitMs at most
-    // (an idle release or an opening may be under way; with a server that answers, a close takes 170-260 ms),
+    // (an idle release or an opening may be under way, which a server that answers finishes well within that),
     // and let go when it is still busy then.
     void leaveForExit();
     static constexpr int ExitWaitMs = 300;
