@@ -177,21 +177,19 @@ public:
     AudioThread() : m_jobs(std::make_shared<Jobs>())
     {
         m_thread = std::thread([jobs = m_jobs] {
+            const SdlThreadCleanup cleanup;
             while (true) {
                 std::function<void()> job;
                 {
                     std::unique_lock lock(jobs->mutex);
                     jobs->wake.wait(lock, [&] { return jobs->stop || !jobs->queue.empty(); });
                     if (jobs->queue.empty())
-                        break;
+                        return;
                     job = std::move(jobs->queue.front());
                     jobs->queue.pop_front();
                 }
                 job();
             }
-            // SDL frees what it keeps for a thread it did not start (its error message) only when asked.
-            if (sdlLoaded() && sdl() != nullptr)
-                sdl()->TLSCleanup();
         });
     }
 
@@ -536,6 +534,7 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
     // Decoding needs no output; converting waits for the output's format, which this thread finds out while
     // the worker decodes.
     m_worker = std::async(std::launch::async, [jobs = std::move(jobs), formatKnown = format->get_future()]() mutable {
+        const SdlThreadCleanup cleanup;
         ClipPreparer preparer([&formatKnown] { return formatKnown.get(); });
         for (Job &job : jobs) {
             size_t kept = 0;

@@ -77,3 +77,10 @@ bool sdlLoaded()
     dlclose(handle);
     return true;
 }
+
+SdlThreadCleanup::~SdlThreadCleanup()
+{
+    if (sdlLoaded())
+        if (const SdlLibrary *s = sdl())
+            s->TLSCleanup();
+}

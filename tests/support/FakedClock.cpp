@@ -63,16 +63,17 @@ void startFakedClock(QProcess &process, const QString &program, const QString &f
     env.insert(u"SDL_AUDIODRIVER"_s, u"disk"_s);
     env.insert(u"SDL_DISKAUDIOFILE"_s, recording);
     env.insert(u"LD_PRELOAD"_s, fakeTimeLibrary());
+    // A sanitizer build's options go on to the clock; its runtime, loaded with the program, comes after the
+    // preloaded library, which it accepts when told to.
+    const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
+    if (outer.contains(u"ASAN_OPTIONS"_s))
+        env.insert(u"ASAN_OPTIONS"_s, outer.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
+    if (outer.contains(u"UBSAN_OPTIONS"_s))
+        env.insert(u"UBSAN_OPTIONS"_s, outer.value(u"UBSAN_OPTIONS"_s));
     env.insert(u"FAKETIME"_s, u'@' + fakeStart);
     env.insert(u"FAKETIME_DONT_FAKE_MONOTONIC"_s, u"1"_s);
     // A private, unreachable session bus: nothing of the host's session is touched.
     env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + folder + u"/no-bus"_s);
-    // A sanitizer build's clock runs with the caller's sanitizer options; its runtime cannot come first in the
-    // library list with libfaketime preloaded.
-    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
-    env.insert(u"ASAN_OPTIONS"_s, asan + (asan.isEmpty() ? u""_s : u":"_s) + u"verify_asan_link_order=0"_s);
-    if (qEnvironmentVariableIsSet("UBSAN_OPTIONS"))
-        env.insert(u"UBSAN_OPTIONS"_s, qEnvironmentVariable("UBSAN_OPTIONS"));
     for (const QString &name : more.keys())
         env.insert(name, more.value(name));
     process.setProcessEnvironment(env);
