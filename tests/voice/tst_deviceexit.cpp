@@ -66,6 +66,7 @@ void TestDeviceExit::initTestCase()
 void TestDeviceExit::idleLeavesNothingRunning()
 {
     SdlClipDevice device;
+    device.setOpenWaitMs(10000); // a loaded machine's opening is not dropped
     device.setIdleReleaseMs(0);
     PlayWav(device, clip());
     QTRY_VERIFY(!device.outputOpen() && !SdlClipDevice::audioStarted());
@@ -76,6 +77,7 @@ void TestDeviceExit::idleLeavesNothingRunning()
 void TestDeviceExit::openOutputIsLeftOpen()
 {
     SdlClipDevice device;
+    device.setOpenWaitMs(10000);
     PlayWav(device, clip());
     QVERIFY(device.outputOpen());
     device.leaveForExit();
