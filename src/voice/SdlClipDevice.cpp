@@ -357,7 +357,7 @@ void SdlClipDevice::expectSoon()
 
 void SdlClipDevice::openOutputSoon()
 {
-    if (m_output != 0 || m_opening || sdl() == nullptr)
+    if (m_left || m_output != 0 || m_opening || sdl() == nullptr)
         return;
     // Every hint is set before the audio thread reads any (see prefetch()).
     prepareAudio();
