@@ -59,14 +59,8 @@ void backtraceOnFatalSignals()
         sigaction(s, &sa, nullptr);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int runClock(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsSet("NIRPBENCH_BACKTRACE"))
-        backtraceOnFatalSignals();
-    // The program's own start-up, with the bench's reports and settings around it.
-    prepareProcess();
     QApplication app(argc, argv);
     nirpbench::FirstFrameReporter firstFrame;
     app.installEventFilter(&firstFrame);
@@ -124,4 +118,15 @@ int main(int argc, char *argv[])
         }
     });
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("NIRPBENCH_BACKTRACE"))
+        backtraceOnFatalSignals();
+    // The program's own start-up and end, with the bench's reports and settings around it.
+    prepareProcess();
+    return finishProcess(runClock(argc, argv));
 }

@@ -51,9 +51,11 @@ int sayOnce(int argc, char *argv[])
     device.openOutputSoon();
     // Started up as the clock is, without its tick.
     loadWindow(NirpServices{&clock, &random, &boxes, &files, &device})->sayTimeOnce();
-    // Lets the last clip's tail play out before the output closes, unless the program is to end now.
+    // Lets the last clip's tail play out before the output closes, unless the program is to end now; then
+    // waits no longer for a sound server that does not answer.
     if (endSignal() == 0)
         device.releaseOutput();
+    device.leaveForExit();
     return EXIT_SUCCESS;
 }
 
@@ -67,5 +69,5 @@ int main(int argc, char *argv[])
     prepareProcess();
     const int status = sayOnce(argc, argv);
     dieOfEndSignal();
-    return status;
+    return finishProcess(status);
 }

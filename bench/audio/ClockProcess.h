@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QProcess>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -67,12 +68,18 @@ public:
         return std::nullopt;
     }
 
-    // A click on "Time": the times the click began and its handler returned.
-    std::optional<std::pair<Ns, Ns>> press(int timeoutMs = 60000)
+    // Starts a click on "Time": the time it began (its handler may still run).
+    std::optional<Ns> startPress()
     {
         m_process.write("press\n");
         m_process.waitForBytesWritten(1000);
-        const std::optional<Ns> pressed = waitFor("press", 5000);
+        return waitFor("press", 5000);
+    }
+
+    // A click on "Time": the times the click began and its handler returned.
+    std::optional<std::pair<Ns, Ns>> press(int timeoutMs = 60000)
+    {
+        const std::optional<Ns> pressed = startPress();
         if (!pressed)
             return std::nullopt;
         const std::optional<Ns> done = waitFor("done", timeoutMs);
@@ -89,6 +96,27 @@ public:
         return waitFor("gap", timeoutMs);
     }
 
+    // Sends `sig` and waits up to timeoutMs for the process to end: ms from the signal to its end, nullopt when it
+    // had not ended by then.
+    std::optional<double> endOnSignal(int sig, int timeoutMs)
+    {
+        const Ns sent = monotonicNs();
+        ::kill(pid_t(pid()), sig);
+        if (!m_process.waitForFinished(timeoutMs))
+            return std::nullopt;
+        const double ms = double(monotonicNs() - sent) / 1e6;
+        m_log += m_process.readAll();
+        showLog();
+        return ms;
+    }
+    // How the process ended: its status, or the signal that killed it.
+    QByteArray endedHow() const
+    {
+        if (m_process.exitStatus() == QProcess::CrashExit)
+            return "crashed";
+        return "status " + QByteArray::number(m_process.exitCode());
+    }
+
     void stop()
     {
         if (m_process.state() == QProcess::NotRunning)
@@ -100,18 +128,23 @@ public:
             m_process.waitForFinished(3000);
         }
         m_log += m_process.readAll();
-        // NIRPBENCH_CLOCK_LOG: the clock's own messages (QT_LOGGING_RULES, say), on standard error.
-        if (qEnvironmentVariableIsSet("NIRPBENCH_CLOCK_LOG")) {
-            for (const QByteArray &line : m_log.split('\n')) {
-                if (!line.isEmpty() && !line.startsWith("nirpbench "))
-                    std::fprintf(stderr, "clock: %s\n", line.constData());
-            }
-        }
+        showLog();
     }
 
     bool crashed() const { return m_process.exitStatus() == QProcess::CrashExit; }
 
 private:
+    // NIRPBENCH_CLOCK_LOG: the clock's own messages (QT_LOGGING_RULES, say), on standard error.
+    void showLog() const
+    {
+        if (!qEnvironmentVariableIsSet("NIRPBENCH_CLOCK_LOG"))
+            return;
+        for (const QByteArray &line : m_log.split('\n')) {
+            if (!line.isEmpty() && !line.startsWith("nirpbench "))
+                std::fprintf(stderr, "clock: %s\n", line.constData());
+        }
+    }
+
     QProcess m_process;
     QByteArray m_log;
 };

@@ -5,11 +5,14 @@
 #include "Programs.h"
 #include "Recorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +51,88 @@ QByteArray spoke(const FaultPress &p)
     if (std::isnan(p.heldMs))
         return "no answer";
     return std::isnan(p.firstSoundMs) ? "silent" : "spoke (" + num(p.firstSoundMs, 0) + " ms)";
+}
+
+// The clock's end while the server hangs: SIGTERM to the end of the process, in a clock of its own for each run,
+// after a first announcement (heard) and a quiet spell. The server is stopped (SIGSTOP) with the output still open
+// just after a second announcement, while the idle release closes it, before a press (the opening waits), or
+// 100 ms into an announcement; it is let go again once the clock has ended, or after GiveUpMs.
+int endWhileHung(const ClipSet &set, SoundServer &server, pid_t target)
+{
+    constexpr int Runs = 3;
+    constexpr int GiveUpMs = 10000;
+    enum class When
+    {
+        OutputOpen,
+        Releasing,
+        Opening,
+        Announcing
+    };
+    std::printf("\nEnding while the server hangs, on %s: ms from SIGTERM to the end of the clock (a clock not ended "
+                "after %d s counts as \"> %d\"), min / median / max of %d runs, and how it ended.\n",
+                server.name(), GiveUpMs / 1000, GiveUpMs, Runs);
+    std::printf("%-42s %8s %8s %8s  %s\n", "the server stopped", "min", "median", "max", "ended");
+    int failures = 0;
+    for (const auto &[name, when] : {std::pair{"just after an announcement (output open)", When::OutputOpen},
+                                     std::pair{"while the output is released", When::Releasing},
+                                     std::pair{"before a press (the opening waits)", When::Opening},
+                                     std::pair{"100 ms into an announcement", When::Announcing}}) {
+        std::vector<double> took;
+        QByteArray ended;
+        bool silentFirst = false;
+        for (int run = 0; run < Runs; ++run) {
+            ClockProcess clock;
+            if (!clock.start(set.dir, clockEnvironment()) || !clock.waitFor("window", 20000)) {
+                std::printf("the clock did not start:\n%s\n", clock.log().constData());
+                return 1;
+            }
+            // As in the faults above: a first announcement, heard, and its output released since.
+            if (std::isnan(pressAndHear(clock, set).firstSoundMs))
+                silentFirst = true;
+            sleepMs(3000);
+            switch (when) {
+            case When::OutputOpen:
+                clock.press();
+                kill(target, SIGSTOP);
+                sleepMs(300);
+                break;
+            case When::Releasing:
+                // The release begins IdleReleaseMs (1.5 s) after the last clip.
+                clock.press();
+                sleepMs(1000);
+                kill(target, SIGSTOP);
+                sleepMs(1000);
+                break;
+            case When::Opening:
+                kill(target, SIGSTOP);
+                sleepMs(200);
+                clock.press();
+                break;
+            case When::Announcing:
+                clock.startPress();
+                sleepMs(100);
+                kill(target, SIGSTOP);
+                sleepMs(200);
+                break;
+            }
+            const std::optional<double> ms = clock.running() ? clock.endOnSignal(SIGTERM, GiveUpMs) : std::nullopt;
+            took.push_back(ms ? *ms : GiveUpMs + 1);
+            kill(target, SIGCONT);
+            clock.stop();
+            const QByteArray how = ms ? clock.endedHow() : QByteArray("still running");
+            if (!ended.contains(how))
+                ended += (ended.isEmpty() ? "" : ", ") + how;
+            if (!ms || clock.crashed() || how != "status 0")
+                ++failures;
+        }
+        std::sort(took.begin(), took.end());
+        const auto shown = [](double ms) { return ms > GiveUpMs ? "> " + num(GiveUpMs, 0) : num(ms, 0); };
+        std::printf("%-42s %8s %8s %8s  %s%s\n", name, shown(took.front()).constData(),
+                    shown(took[took.size() / 2]).constData(), shown(took.back()).constData(), ended.constData(),
+                    silentFirst ? "  (a first press before the fault was silent)" : "");
+        std::fflush(stdout);
+    }
+    return failures;
 }
 
 } // namespace
@@ -143,6 +228,7 @@ int runFaults(const Options &o, const ClipSet &set, SoundServer &server)
             ++failures;
         clock.stop();
     }
+    failures += endWhileHung(set, server, pid_t(nativeDriver ? server.corePid() : server.pid()));
     return failures == 0 ? 0 : 3;
 }
 

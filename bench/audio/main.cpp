@@ -35,7 +35,9 @@
 //                               each fault of the server in a clock of its own: the server stops answering
 //                                              (SIGSTOP, for S seconds, 12 by default) or ends and is started
 //                                              again, before a press or during an announcement; prints how long
-//                                              the press held the window and whether the next presses spoke
+//                                              the press held the window and whether the next presses spoke;
+//                                              then how long the clock takes to end on SIGTERM while the server
+//                                              hangs
 //   bench_audio --big-clips [--presses N]
 //                               resident memory of the clock idle, while it speaks and at its peak, and press to
 //                                              first sound, with 30 s clips of 96 kHz 24-bit stereo beside the

@@ -8,6 +8,7 @@
 //   startTick()        the clock's tick, as a running clock has it
 //   ClockProgram       all of it for the clock itself, on the real services, with the folder lock and the end
 //                      signals handled the way File > End ends the program
+//   finishProcess()    main's return, once the program has let go of everything
 
 #include "Clock.h"
 #include "FileDialog.h"
@@ -33,10 +34,16 @@ std::unique_ptr<frmNirp> loadWindow(const NirpServices &services);
 // Starts the tick (Timer2): from here on the window shows the time and announces it.
 void startTick(frmNirp &window);
 
+// main's return, once the application object is gone too: returns `status`, or, when the clip device left
+// SDL's audio running for the process's end (SdlClipDevice::leaveForExit()), ends the process with it at once,
+// without the destructors of static objects and libraries, which would free what SDL's threads still use.
+int finishProcess(int status);
+
 // The clock as users start it, once prepareProcess() has run and the application object exists: the
 // application's identity and style; an end signal from here on ends the clock as File > End does (in a modal
 // box too, and during start-up, which then goes no further); the working folder's lock; the real services;
-// the window loaded and its tick running. show() then puts it on the screen.
+// the window loaded and its tick running. show() then puts it on the screen. Its end stops every clip and
+// leaves the sound output to the process's end: main returns through finishProcess().
 class ClockProgram
 {
 public:

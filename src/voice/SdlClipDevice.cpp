@@ -90,6 +90,17 @@ bool raiseAudioThreads()
 
 // Whether SDL's audio is up, as the audio thread left it.
 std::atomic<bool> sdlAudioUp = false;
+// SDL's audio, or the audio thread, was left running for the process's end.
+std::atomic<bool> audioLeftRunning = false;
+
+// Keeps a queue that SDL's audio thread may still fill from as long as the process runs: never freed (and
+// reachable, so no leak), since that thread may take from it until the very end.
+void keepUntilExit(std::shared_ptr<OutputQueue> queue)
+{
+    static auto *const kept = new std::vector<std::shared_ptr<OutputQueue>>;
+    queue->close();
+    kept->push_back(std::move(queue));
+}
 
 void stopSdlAudio()
 {
@@ -180,18 +191,26 @@ public:
         });
     }
 
-    ~AudioThread()
+    ~AudioThread() { end(std::chrono::milliseconds(SdlClipDevice::CloseWaitMs)); }
+
+    // Ends the thread once the jobs posted have run, waiting `wait` at most: false when it was let go, still busy.
+    bool end(std::chrono::milliseconds wait)
     {
+        if (!m_thread.joinable())
+            return true;
         std::future<void> done = post([] {});
         {
             std::lock_guard lock(m_jobs->mutex);
             m_jobs->stop = true;
         }
         m_jobs->wake.notify_one();
-        if (done.wait_for(std::chrono::milliseconds(SdlClipDevice::CloseWaitMs)) == std::future_status::ready)
+        if (done.wait_for(wait) == std::future_status::ready) {
             m_thread.join();
-        else
-            m_thread.detach();
+            return true;
+        }
+        m_thread.detach();
+        audioLeftRunning = true;
+        return false;
     }
 
     template <typename F> auto post(F f) -> std::future<decltype(f())>
@@ -221,6 +240,11 @@ private:
 bool SdlClipDevice::audioStarted()
 {
     return sdlAudioUp;
+}
+
+bool SdlClipDevice::leftRunning()
+{
+    return audioLeftRunning;
 }
 
 std::shared_ptr<SdlClipDevice::Opener> SdlClipDevice::sdlOpener()
@@ -263,6 +287,34 @@ SdlClipDevice::~SdlClipDevice()
     m_audio.reset();
     if (m_loader.valid())
         m_loader.wait();
+}
+
+void SdlClipDevice::leaveForExit()
+{
+    if (m_left)
+        return;
+    m_left = true;
+    m_idle.stop();
+    m_lateOpening.stop();
+    finishPrefetch();
+    m_open = false;
+    m_playing = false;
+    m_pcm.clear();
+    m_rest = {};
+    // SDL's audio thread goes on taking from the queue (silence from now on) until the process ends.
+    if (m_output != 0) {
+        m_queue->clear();
+        keepUntilExit(m_queue);
+        m_output = 0;
+        audioLeftRunning = true;
+    }
+    // What an opening under way opens stays open likewise.
+    if (m_opening) {
+        keepUntilExit(m_opening->queue);
+        m_opening.reset();
+        audioLeftRunning = true;
+    }
+    m_audio->end(std::chrono::milliseconds(ExitWaitMs));
 }
 
 void SdlClipDevice::releaseInBackground()
@@ -308,7 +360,7 @@ void SdlClipDevice::expectSoon()
 
 void SdlClipDevice::openOutputSoon()
 {
-    if (m_output != 0 || m_opening || sdl() == nullptr)
+    if (m_left || m_output != 0 || m_opening || sdl() == nullptr)
         return;
     // Every hint is set before the audio thread reads any (see prefetch()).
     prepareAudio();
@@ -373,6 +425,8 @@ void SdlClipDevice::checkLateOpening()
 
 bool SdlClipDevice::ensureOutput()
 {
+    if (m_left)
+        return false;
     if (m_output != 0) {
         // A device that went away (unplugged, server gone) is reopened on whatever is there now, and so is
         // one a server holds (stopped, hung).

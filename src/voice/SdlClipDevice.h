@@ -158,6 +158,17 @@ public:
     // waits (at most CloseWaitMs) for the audio thread to have closed it; the next clip opens it again.
     void releaseOutput();
     static constexpr int CloseWaitMs = 2000;
+    // The program ends: from here on nothing plays. What plays stops at once, and the output is not closed but
+    // left to the process's end: SDL's close first sleeps while two of its buffers drain (170 ms), and a server
+    // that does not answer holds it for as long as it likes. The audio thread is waited for ExitWaitMs at most
+    // (an idle release or an opening may be under way, which a server that answers finishes well within that),
+    // and let go when it is still busy then.
+    void leaveForExit();
+    static constexpr int ExitWaitMs = 300;
+    // SDL's audio, or the audio thread in a call into it, was left running (leaveForExit(), or an end that gave up
+    // waiting for the server): the process must then end without running its libraries' destructors, which would
+    // free what those threads still use.
+    static bool leftRunning();
     void setIdleReleaseMs(int ms) { m_idle.setInterval(ms); }
     // How long callers wait for an opening (OpenWaitMs); tests on a loaded machine wait longer.
     void setOpenWaitMs(int ms) { m_openWaitMs = ms; }
@@ -229,6 +240,7 @@ private:
     bool m_fallback = false;  // the open output is on another driver than that: it is not kept after its announcement
 
     std::uint32_t m_output = 0;
+    bool m_left = false;   // leaveForExit(): nothing opens any more
     bool m_raised = false; // SDL's audio thread of this output has been found (and given its priority)
     int m_openings = 0;
     QElapsedTimer m_sinceFailure;

@@ -52,7 +52,7 @@ QByteArray clockSettings(bool alarmOn, const QString &alarmTime)
 }
 
 void startFakedClock(QProcess &process, const QString &program, const QString &folder, const QString &fakeStart,
-                     const QString &recording)
+                     const QString &recording, const QProcessEnvironment &more)
 {
     QProcessEnvironment env;
     env.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
@@ -74,6 +74,8 @@ void startFakedClock(QProcess &process, const QString &program, const QString &f
     env.insert(u"FAKETIME_DONT_FAKE_MONOTONIC"_s, u"1"_s);
     // A private, unreachable session bus: nothing of the host's session is touched.
     env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + folder + u"/no-bus"_s);
+    for (const QString &name : more.keys())
+        env.insert(name, more.value(name));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -22,6 +22,6 @@ QByteArray clockSettings(bool alarmOn, const QString &alarmTime);
 
 // Starts `program` in `folder` with the wall clock set to `fakeStart` ("2027-05-17 10:59:58", UTC, running
 // on from there), the offscreen platform and SDL's disk driver writing to `recording`. The monotonic clock
-// stays real, so timers run as they would.
+// stays real, so timers run as they would. `more` adds variables, or sets others (another SDL_AUDIODRIVER).
 void startFakedClock(QProcess &process, const QString &program, const QString &folder, const QString &fakeStart,
-                     const QString &recording);
+                     const QString &recording, const QProcessEnvironment &more = {});
