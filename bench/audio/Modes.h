@@ -1,8 +1,9 @@
 #pragma once
 
-// bench_audio's other modes than the table of figures: the stress run, the freezes, the faults.
+// bench_audio's other modes than the table of figures: the stress run, the freezes, the faults, the stroke.
 #include "Clips.h"
 #include "Options.h"
+#include "Recorder.h"
 #include "SoundServer.h"
 
 #include <QString>
@@ -18,5 +19,8 @@ int runStress(const Options &o, const std::vector<ClipSet> &folders, const QStri
 int runFreeze(const Options &o, const ClipSet &set, SoundServer &pulse);
 // The server hangs or ends and comes back, before a press or during an announcement.
 int runFaults(const Options &o, const ClipSet &set, SoundServer &server);
+// With "1min" and the real time: how far from its minute's boundary each announcement's first sample reaches
+// the sink, beside paplay started at a boundary.
+int runStroke(const Options &o, const ClipSet &set, const Recorder &rec);
 
 } // namespace nirpbench

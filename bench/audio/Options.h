@@ -32,6 +32,7 @@ struct Options
     QString driver = u"pulseaudio"_s;
     bool faults = false;
     int holdS = 12;
+    int strokes = 0; // announcements on the stroke, one a minute
 };
 
 // The options of the command line; nothing after a usage error (which has been printed).

@@ -36,6 +36,11 @@
 //                                              (SIGSTOP, for S seconds, 12 by default) or ends and is started
 //                                              again, before a press or during an announcement; prints how long
 //                                              the press held the window and whether the next presses spoke
+//   bench_audio --stroke N
+//                               N announcements with "1min" at the real time: the offset of each one's first
+//                                              sample at the sink from its minute's boundary, beside paplay
+//                                              started from a clock_nanosleep at a boundary
+//
 //   each with [--server pulseaudio|pipewire|both] [--driver pulseaudio|pipewire|default]: the sound server the bench
 //                                              starts (PipeWire: pipewire, wireplumber and pipewire-pulse, with
 //                                              a private dbus-daemon) and the clock's SDL_AUDIODRIVER
@@ -111,6 +116,8 @@ int runOnServer(const Options &o, const std::vector<ClipSet> &sets, SoundServer 
         return 1;
     }
     sleepMs(500);
+    if (o.strokes > 0)
+        return runStroke(o, sets.front(), rec);
 
     for (int loaded = o.unloaded ? 0 : 1; loaded <= (o.load ? 1 : 0); ++loaded) {
         Stress stress;
