@@ -2,12 +2,15 @@
 // the alarm switch, the alarm check and the ringing.
 
 #include "Alarm.h"
+#include "Announce.h"
 #include "AnnouncementCheck.h"
 #include "ClickLabel.h"
 #include "ClipDevice.h"
 #include "Clock.h"
+#include "Grammars.h"
 #include "HourWindow.h"
 #include "IntervalTable.h"
+#include "SlotTable.h"
 #include "TimeText.h"
 #include "frmNirp.h"
 #include "frmNirp_look.h"
@@ -126,6 +129,27 @@ void frmNirp::expectSoundAhead(const QTime &now)
     const QString tick = FormatTime12(ahead, clockText(then));
     if (announcementDueOnce(announced, ahead, tick, then, then < now ? 1 : 0) || alarmDueFor(ahead, tick))
         m_services.device->expectSoon();
+}
+
+void frmNirp::planStroke(const QTime &now)
+{
+    // The tick's announcement check, run on a copy of the state for the next boundary, and the announcement
+    // as cmdNowTime_Click will make it there.
+    NirpState ahead = m_state;
+    AnnouncedMinute announced = m_announcedMinute;
+    const QTime then = QTime(now.hour(), now.minute(), now.second()).addSecs(1);
+    const int dayAhead = then < now ? 1 : 0;
+    const QString tick = FormatTime12(ahead, clockText(then));
+    QStringList paths;
+    // A random language is drawn by the announcement itself.
+    if (announcementDueOnce(announced, ahead, tick, then, dayAhead) && ahead.LangFolder != QStringView(RandomText)) {
+        ahead.TimeText = tick;
+        cutTimeText(ahead);
+        lookupSlotType(ahead);
+        SpeakByType(
+            ahead, tick.left(2), [](const QString &) {}, [&paths](const QStringList &clips) { paths = clips; });
+    }
+    m_services.device->expectAt(QDateTime(m_services.clock->currentDate().addDays(dayAhead), then), paths);
 }
 
 void frmNirp::alarmCheck(const QString &tickText)

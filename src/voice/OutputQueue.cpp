@@ -37,6 +37,7 @@ void OutputQueue::clear()
     m_frontUsed = 0;
     m_queued = 0;
     m_next = Next::Unknown;
+    m_placing.reset();
 }
 
 std::int64_t OutputQueue::queuedBytes() const
@@ -92,18 +93,89 @@ std::chrono::microseconds OutputQueue::bufferTime() const
     return m_bufferTime;
 }
 
+void OutputQueue::placeAt(std::chrono::steady_clock::time_point at, std::chrono::nanoseconds latency, int rate,
+                          int frameBytes)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_placing = Placing{at, latency, rate, frameBytes, std::chrono::steady_clock::now(), 0, false, {}};
+    }
+    m_wake.notify_all();
+}
+
+void OutputQueue::unplace()
+{
+    clear();
+    std::lock_guard lock(m_mutex);
+    m_placing.reset();
+}
+
+bool OutputQueue::placing() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_placing.has_value();
+}
+
+std::chrono::nanoseconds OutputQueue::placedWait() const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_placing)
+        return std::chrono::nanoseconds(0);
+    return std::max(std::chrono::nanoseconds(0), m_placing->at - m_placing->latency - std::chrono::steady_clock::now());
+}
+
+void OutputQueue::fillPlacing(std::uint8_t *out, int len, std::chrono::steady_clock::time_point called)
+{
+    using namespace std::chrono;
+    Placing &p = *m_placing;
+    const std::int64_t frames = len / p.frameBytes;
+    if (called - p.since >= WarmUp) {
+        const steady_clock::time_point pace = called - nanoseconds(p.handed * 1000000000 / p.rate);
+        if (!p.paced || pace < p.pace)
+            p.pace = pace;
+        p.paced = true;
+    }
+    // The frame, counted from the placing's start, that reaches the loudspeaker at `at`; one past this buffer
+    // while nothing is placed yet, or while it is not due and the output's pace is not known.
+    std::int64_t start = p.handed + frames;
+    if (m_queued > 0 && p.paced)
+        start = std::max<std::int64_t>(0, duration_cast<nanoseconds>(p.at - p.latency - p.pace).count() * p.rate /
+                                              1000000000);
+    else if (m_queued > 0 && called >= p.at - p.latency)
+        start = 0;
+    if (start >= p.handed + frames) {
+        p.handed += frames;
+        take(out, len, len);
+        return;
+    }
+    const std::int64_t silence = std::max<std::int64_t>(0, start - p.handed) * p.frameBytes;
+    std::memset(out, 0, size_t(silence));
+    m_placing.reset();
+    // The rest of this buffer from the queue, without waiting: the placed sound is all queued by now.
+    take(out, silence, len);
+}
+
 void OutputQueue::fill(std::uint8_t *out, int len)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point called = Clock::now();
     std::unique_lock lock(m_mutex);
+    if (m_placing && !m_closed) {
+        fillPlacing(out, len, called);
+        return;
+    }
     m_wake.wait(lock, [this] { return m_queued > 0 || m_closed; });
     // Time spent waiting above for any sound at all is time the server has played on meanwhile.
     Clock::time_point until = Clock::now() + ShortFillWait;
     if (m_next == Next::More && m_lastWasSound)
         until = std::max(until, called + m_bufferTime / 2);
     m_wake.wait_until(lock, until, [this, len] { return m_queued >= len || m_closed || m_next == Next::Nothing; });
-    std::int64_t done = 0;
+    take(out, 0, len);
+}
+
+void OutputQueue::take(std::uint8_t *out, std::int64_t from, int len)
+{
+    std::int64_t done = from;
     while (done < len && !m_chunks.empty()) {
         const QByteArray &front = m_chunks.front();
         const std::int64_t n = std::min<std::int64_t>(len - done, front.size() - m_frontUsed);
@@ -118,8 +190,8 @@ void OutputQueue::fill(std::uint8_t *out, int len)
         }
     }
     std::memset(out + done, 0, size_t(len - done));
-    m_lastWasSound = done == len;
-    m_lastTake = Clock::now();
+    m_lastWasSound = done == len && from == 0;
+    m_lastTake = std::chrono::steady_clock::now();
 }
 
 void OutputQueue::fillCallback(void *self, std::uint8_t *out, int len)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // The sound that waits for the output, in the output's own sample format, filled into the output's buffers
@@ -69,6 +70,22 @@ public:
     // than that after a stall: the announcement's last sound then goes at once, so that no silence comes
     // before it.
     static constexpr std::chrono::milliseconds ShortFillWait{20};
+    // Placing the next sound at a moment known ahead (an announcement on the stroke of its boundary): from now
+    // on fill() never waits but hands out silence, and the first byte queued goes out at the frame that
+    // reaches the loudspeaker at `at`, `latency` after the output took it; then the queue runs as before. The
+    // output's frames are of `frameBytes` at `rate`. Where the output takes its buffers is read off the times of
+    // its calls: after the first WarmUp of them (the output fills the server's buffer at once on its start),
+    // each call's time less the frames handed out before it, at the rate, the earliest of these being the
+    // output's undelayed pace. A start whose frame has passed (or whose pace is not known yet) goes at once.
+    void placeAt(std::chrono::steady_clock::time_point at, std::chrono::nanoseconds latency, int rate, int frameBytes);
+    // Drops the placing and what is queued.
+    void unplace();
+    // The placing waits for its frame to come.
+    bool placing() const;
+    // How long the placed sound still waits before the output takes it; zero when nothing is placed.
+    std::chrono::nanoseconds placedWait() const;
+    static constexpr std::chrono::milliseconds WarmUp{250};
+
     // The same as a C callback for SDL, `self` being the queue.
     static void fillCallback(void *self, std::uint8_t *out, int len);
 
@@ -89,4 +106,21 @@ private:
     std::chrono::microseconds m_bufferTime{0};
     bool m_lastWasSound = false; // the last buffer handed out was all sound, no silence
     Next m_next = Next::Unknown;
+
+    struct Placing
+    {
+        std::chrono::steady_clock::time_point at;
+        std::chrono::nanoseconds latency;
+        int rate = 0;
+        int frameBytes = 0;
+        std::chrono::steady_clock::time_point since; // when placing began
+        std::int64_t handed = 0;                     // frames handed out since then
+        bool paced = false;
+        std::chrono::steady_clock::time_point pace; // when frame 0 would have been taken, undelayed
+    };
+    std::optional<Placing> m_placing;
+    // Fills the buffer while placing: silence until the placed sound's frame, then the sound.
+    void fillPlacing(std::uint8_t *out, int len, std::chrono::steady_clock::time_point called);
+    // Fills out[from, len) from the queue, the rest with silence; under the lock.
+    void take(std::uint8_t *out, std::int64_t from, int len);
 };

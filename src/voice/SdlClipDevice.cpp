@@ -239,8 +239,10 @@ SdlClipDevice::SdlClipDevice(std::shared_ptr<Opener> opener, QObject *parent)
     m_idle.setSingleShot(true);
     m_idle.setInterval(IdleReleaseMs);
     connect(&m_idle, &QTimer::timeout, this, [this] {
-        if (!m_open && Mode() != ModePlaying)
+        if (!m_open && Mode() != ModePlaying) {
+            dropPlan();
             releaseInBackground();
+        }
     });
     m_lateOpening.setInterval(50);
     connect(&m_lateOpening, &QTimer::timeout, this, &SdlClipDevice::checkLateOpening);
@@ -248,6 +250,7 @@ SdlClipDevice::SdlClipDevice(std::shared_ptr<Opener> opener, QObject *parent)
 
 SdlClipDevice::~SdlClipDevice()
 {
+    dropPlan();
     finishPrefetch();
     releaseOutput();
     if (m_opening) {
@@ -450,8 +453,89 @@ void SdlClipDevice::finishPrefetch()
     m_ahead.clear();
 }
 
+void SdlClipDevice::dropPlan()
+{
+    if (!m_plan)
+        return;
+    if (m_plan->placed.valid())
+        m_plan->placed.wait();
+    if (m_queue == m_plan->queue)
+        m_queue->unplace();
+    m_plan.reset();
+    qCDebug(lcVoice) << "the announcement planned ahead did not come; its sound is dropped";
+}
+
+std::chrono::nanoseconds SdlClipDevice::placedLatency() const
+{
+    return m_queue->bufferTime();
+}
+
+void SdlClipDevice::expectAt(const QDateTime &at, const QStringList &clipPaths)
+{
+    using namespace std::chrono;
+    dropPlan();
+    if (clipPaths.isEmpty() || !at.isValid())
+        return;
+    const nanoseconds lead =
+        milliseconds(at.toMSecsSinceEpoch()) - duration_cast<nanoseconds>(system_clock::now().time_since_epoch());
+    if (lead < milliseconds(PlanLeadMinMs) || lead > milliseconds(PlanLeadMaxMs))
+        return;
+    const steady_clock::time_point when = steady_clock::now() + lead;
+    prefetch(clipPaths);
+    if (m_output == 0 || m_ahead.isEmpty())
+        return;
+    m_queue->placeAt(when, placedLatency(), m_format.rate, m_format.frameBytes());
+    m_queue->expect(OutputQueue::Next::More);
+    const std::shared_future<qint64> placed =
+        std::async(std::launch::async, [queue = m_queue, format = m_format, first = m_ahead.front()] {
+            const Prepared &clip = first.clip.get();
+            if (clip.error != ClipError::None || clip.pcm.isEmpty() || !(clip.format == format))
+                return qint64(0);
+            qint64 bytes = clip.pcm.size();
+            queue->append(clip.pcm);
+            if (clip.more) {
+                for (const std::shared_future<Prepared> &part : first.rest) {
+                    const Prepared &rest = part.get();
+                    bytes += rest.pcm.size();
+                    queue->append(rest.pcm);
+                }
+            }
+            return bytes;
+        }).share();
+    m_plan = Plan{when, clipPaths, m_queue, placed, false};
+    // Released as after any announcement if none comes for it.
+    m_idle.start();
+}
+
+bool SdlClipDevice::openPlacedClip()
+{
+    const Plan plan = *std::exchange(m_plan, std::nullopt);
+    const qint64 placed = plan.placed.get();
+    // An output that went away meanwhile is opened again by ensureOutput(), with an empty queue of its own.
+    if (placed > 0 && m_queue == plan.queue && ensureOutput() && m_queue == plan.queue) {
+        m_ahead.removeFirst();
+        m_announced = true;
+        m_open = true;
+        m_placedClip = true;
+        return true;
+    }
+    if (m_queue == plan.queue)
+        m_queue->unplace();
+    return false;
+}
+
 void SdlClipDevice::prefetch(const QStringList &clipPaths)
 {
+    if (m_plan) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_plan->adopted && clipPaths == m_plan->paths &&
+            now >= m_plan->at - std::chrono::milliseconds(PlanEarlyMs) &&
+            now <= m_plan->at + std::chrono::milliseconds(PlanLateMs)) {
+            m_plan->adopted = true;
+            return;
+        }
+        dropPlan();
+    }
     finishPrefetch();
     if (clipPaths.isEmpty())
         return;
@@ -517,7 +601,13 @@ void SdlClipDevice::openClip()
     m_rest = {};
     m_open = false;
     m_announced = false;
+    m_placedClip = false;
     const QString path = fileName();
+    if (m_plan) {
+        if (m_plan->adopted && !m_ahead.isEmpty() && m_ahead.front().path == path && openPlacedClip())
+            return;
+        dropPlan();
+    }
 
     Prepared clip;
     qsizetype at = 0;
@@ -551,6 +641,18 @@ void SdlClipDevice::openClip()
 
 void SdlClipDevice::play()
 {
+    if (std::exchange(m_placedClip, false)) {
+        if (!m_open)
+            return;
+        // Queued already, and placed: what is left of its wait, and the clip.
+        const OutputQueue::Next after = nextAfterClip();
+        if (after != OutputQueue::Next::More)
+            m_queue->expect(after);
+        m_playLengthMs = bytesToMs(m_queue->queuedBytes()) +
+                         std::chrono::ceil<std::chrono::milliseconds>(m_queue->placedWait() + placedLatency()).count();
+        m_playing = true;
+        return;
+    }
     if (!m_open || m_pcm.isEmpty() || !ensureOutput())
         return;
     const qint64 ahead = m_queue->queuedBytes();
@@ -602,6 +704,7 @@ void SdlClipDevice::command(Command c)
         break;
     case Command::Close:
         m_playing = false;
+        m_placedClip = false;
         m_open = false;
         m_pcm.clear();
         m_rest = {};
