@@ -208,6 +208,8 @@ private:
     // boundary's moment, so that the device can have the first clip's sound begin on it; when that tick will
     // not announce, drops what was handed over before.
     void planStroke(const QTime &now);
+    // Stops Timer2 (the alarm panel, the voice tests), and drops what was planned for its next boundary.
+    void stopTick();
     // The interval items' members in the interval table's order, so that a table index is an item.
     static const std::array<QAction * frmNirp::*, IntervalCount> &intervalMembers();
     std::array<QAction *, IntervalCount> intervalMenuItems() const;

@@ -152,6 +152,13 @@ void frmNirp::planStroke(const QTime &now)
     m_services.device->expectAt(QDateTime(m_services.clock->currentDate().addDays(dayAhead), then), paths);
 }
 
+void frmNirp::stopTick()
+{
+    Timer2->stop();
+    // No tick comes at the boundary to take what was planned for it.
+    m_services.device->expectAt({}, {});
+}
+
 void frmNirp::alarmCheck(const QString &tickText)
 {
     if (alarmDueFor(m_state, tickText))
@@ -160,7 +167,7 @@ void frmNirp::alarmCheck(const QString &tickText)
 
 void frmNirp::mnuAlarmTime_Click()
 {
-    Timer2->stop();
+    stopTick();
     fraAlarmSet->show();
 }
 

@@ -200,7 +200,7 @@ void frmNirp::startContinuousTest(qint16 limit)
     m_state.TestCount = 0;
     tmrTest->setInterval(300);
     tmrTest->start();
-    Timer2->stop();
+    stopTick();
     cmdNowTime->hide();
 }
 
@@ -234,7 +234,7 @@ void frmNirp::interactiveTest(bool minutes)
 {
     m_state.SavedLangFolder = m_state.LangFolder;
     resolveRandomLanguage();
-    Timer2->stop();
+    stopTick();
     const int first = minutes ? 1 : 0;
     const int last = minutes ? 59 : 23;
     for (int k = first; k <= last; ++k) {

@@ -239,10 +239,17 @@ SdlClipDevice::SdlClipDevice(std::shared_ptr<Opener> opener, QObject *parent)
     m_idle.setSingleShot(true);
     m_idle.setInterval(IdleReleaseMs);
     connect(&m_idle, &QTimer::timeout, this, [this] {
-        if (!m_open && Mode() != ModePlaying) {
-            dropPlan();
+        if (!m_open && Mode() != ModePlaying && !m_plan)
             releaseInBackground();
-        }
+    });
+    m_planExpiry.setSingleShot(true);
+    connect(&m_planExpiry, &QTimer::timeout, this, [this] {
+        if (!m_plan || m_plan->adopted)
+            return;
+        dropPlan();
+        // Released as after any announcement.
+        if (!m_open && Mode() != ModePlaying)
+            m_idle.start();
     });
     m_lateOpening.setInterval(50);
     connect(&m_lateOpening, &QTimer::timeout, this, &SdlClipDevice::checkLateOpening);
@@ -462,6 +469,7 @@ void SdlClipDevice::dropPlan()
     if (m_queue == m_plan->queue)
         m_queue->unplace();
     m_plan.reset();
+    m_planExpiry.stop();
     qCDebug(lcVoice) << "the announcement planned ahead did not come; its sound is dropped";
 }
 
@@ -503,8 +511,7 @@ void SdlClipDevice::expectAt(const QDateTime &at, const QStringList &clipPaths)
             return bytes;
         }).share();
     m_plan = Plan{when, clipPaths, m_queue, placed, false};
-    // Released as after any announcement if none comes for it.
-    m_idle.start();
+    m_planExpiry.start(int(duration_cast<milliseconds>(lead).count()) + PlanLateMs);
 }
 
 bool SdlClipDevice::openPlacedClip()

@@ -254,6 +254,7 @@ private:
     };
     std::optional<Plan> m_plan;
     bool m_placedClip = false; // the open clip is queued already, placed by a plan
+    QTimer m_planExpiry;       // drops a plan whose announcement has not come by PlanLateMs after its moment
     bool m_announced = false;  // the open clip was announced ahead (prefetch())
     std::future<void> m_worker;
     std::future<void> m_loader;
