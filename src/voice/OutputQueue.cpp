@@ -160,17 +160,22 @@ void OutputQueue::fill(std::uint8_t *out, int len)
     using Clock = std::chrono::steady_clock;
     const Clock::time_point called = Clock::now();
     std::unique_lock lock(m_mutex);
-    if (m_placing && !m_closed) {
+    // A placing that begins while this waits takes over at once.
+    const auto placing = [this] { return m_placing && !m_closed; };
+    m_wake.wait(lock, [&] { return m_queued > 0 || m_closed || placing(); });
+    if (placing()) {
         fillPlacing(out, len, called);
         return;
     }
-    m_wake.wait(lock, [this] { return m_queued > 0 || m_closed; });
     // Time spent waiting above for any sound at all is time the server has played on meanwhile.
     Clock::time_point until = Clock::now() + ShortFillWait;
     if (m_next == Next::More && m_lastWasSound)
         until = std::max(until, called + m_bufferTime / 2);
-    m_wake.wait_until(lock, until, [this, len] { return m_queued >= len || m_closed || m_next == Next::Nothing; });
-    take(out, 0, len);
+    m_wake.wait_until(lock, until, [&] { return m_queued >= len || m_closed || m_next == Next::Nothing || placing(); });
+    if (placing())
+        fillPlacing(out, len, called);
+    else
+        take(out, 0, len);
 }
 
 void OutputQueue::take(std::uint8_t *out, std::int64_t from, int len)
