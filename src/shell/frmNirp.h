@@ -208,6 +208,9 @@ private:
     // boundary's moment, so that the device can have the first clip's sound begin on it; when that tick will
     // not announce, drops what was handed over before.
     void planStroke(const QTime &now);
+    // The same for the boundary `then`, `dayAhead` days from today; the clips handed over.
+    QStringList planStrokeAt(const QTime &then, int dayAhead);
+    static constexpr int StrokeCheckAheadMs = 250;
     // Stops Timer2 (the alarm panel, the voice tests), and drops what was planned for its next boundary.
     void stopTick();
     // The interval items' members in the interval table's order, so that a table index is an item.
@@ -222,6 +225,7 @@ private:
 
     NirpState m_state;
     AnnouncedMinute m_announcedMinute;
+    bool m_strokePlanned = false; // the device holds the clips of the next boundary's announcement
     NirpServices m_services;
     std::unique_ptr<Languages> m_languages;
     FaceGeometry m_face;

@@ -481,11 +481,15 @@ std::chrono::nanoseconds SdlClipDevice::placedLatency() const
 void SdlClipDevice::expectAt(const QDateTime &at, const QStringList &clipPaths)
 {
     using namespace std::chrono;
+    const nanoseconds lead =
+        milliseconds(at.toMSecsSinceEpoch()) - duration_cast<nanoseconds>(system_clock::now().time_since_epoch());
+    // The same plan again (looked at once more before its moment) stays as it is.
+    if (m_plan && !m_plan->adopted && clipPaths == m_plan->paths && at.isValid() &&
+        abs(steady_clock::now() + lead - m_plan->at) < milliseconds(5))
+        return;
     dropPlan();
     if (clipPaths.isEmpty() || !at.isValid())
         return;
-    const nanoseconds lead =
-        milliseconds(at.toMSecsSinceEpoch()) - duration_cast<nanoseconds>(system_clock::now().time_since_epoch());
     if (lead < milliseconds(PlanLeadMinMs) || lead > milliseconds(PlanLeadMaxMs))
         return;
     const steady_clock::time_point when = steady_clock::now() + lead;

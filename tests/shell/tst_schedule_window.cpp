@@ -668,13 +668,17 @@ void TestScheduleWindow::alarmOffNeverRings()
 
 void TestScheduleWindow::changedScheduleDropsThePlan()
 {
-    // The schedule changes after the plan was made: the boundary's tick announces nothing, and drops it.
+    // The schedule changes after the plan was made: nothing is announced at the boundary, and the plan is dropped.
     NirpFixture f;
     frmNirp &w = f.startWith(languageSettings({{u"Engl"_s, u"En"_s, u"English"_s}}, u"English"_s));
     w.intervalItemNamed(u"30min"_s)->trigger();
     f.freshTickAt(QTime(5, 59, 59));
     QVERIFY(!f.device.plans.last().second.isEmpty());
+    const qsizetype plans = f.device.plans.size();
     w.intervalItemNamed(u"Nothing"_s)->trigger();
+    // Looked at once more shortly before the boundary, and dropped there, before any of it sounds.
+    QTRY_COMPARE(f.device.plans.size(), plans + 1);
+    QVERIFY(f.device.plans.last().second.isEmpty());
     f.tickAt(QTime(6, 0, 0));
     QVERIFY(f.device.played.isEmpty());
     QVERIFY(f.device.plans.last().second.isEmpty());
