@@ -93,12 +93,22 @@ std::chrono::microseconds OutputQueue::bufferTime() const
     return m_bufferTime;
 }
 
-void OutputQueue::placeAt(std::chrono::steady_clock::time_point at, std::chrono::nanoseconds latency, int rate,
+void OutputQueue::placeAt(std::chrono::steady_clock::time_point at, std::chrono::nanoseconds startDelay, int rate,
                           int frameBytes)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_placing = Placing{at, latency, rate, frameBytes, std::chrono::steady_clock::now(), 0, false, {}};
+        const auto now = std::chrono::steady_clock::now();
+        Placing p;
+        p.at = at;
+        p.startDelay = startDelay;
+        p.rate = rate;
+        p.frameBytes = frameBytes;
+        p.since = now;
+        // The server has played all it had: the first buffer handed out starts afresh.
+        p.fromEmpty = m_queued == 0 &&
+                      (m_lastTake == std::chrono::steady_clock::time_point{} || now - m_lastTake > 2 * m_bufferTime);
+        m_placing = p;
     }
     m_wake.notify_all();
 }
@@ -121,7 +131,7 @@ std::chrono::nanoseconds OutputQueue::placedWait() const
     std::lock_guard lock(m_mutex);
     if (!m_placing)
         return std::chrono::nanoseconds(0);
-    return std::max(std::chrono::nanoseconds(0), m_placing->at - m_placing->latency - std::chrono::steady_clock::now());
+    return std::max(std::chrono::nanoseconds(0), m_placing->at - std::chrono::steady_clock::now());
 }
 
 void OutputQueue::fillPlacing(std::uint8_t *out, int len, std::chrono::steady_clock::time_point called)
@@ -129,19 +139,26 @@ void OutputQueue::fillPlacing(std::uint8_t *out, int len, std::chrono::steady_cl
     using namespace std::chrono;
     Placing &p = *m_placing;
     const std::int64_t frames = len / p.frameBytes;
+    const auto framesIn = [&p](nanoseconds t) { return t.count() * p.rate / 1000000000; };
+    if (p.handed == 0 && p.fromEmpty)
+        p.first = called;
     if (called - p.since >= WarmUp) {
         const steady_clock::time_point pace = called - nanoseconds(p.handed * 1000000000 / p.rate);
         if (!p.paced || pace < p.pace)
             p.pace = pace;
         p.paced = true;
+        if (p.first)
+            m_depth = *p.first - p.pace;
     }
-    // The frame, counted from the placing's start, that reaches the loudspeaker at `at`; one past this buffer
-    // while nothing is placed yet, or while it is not due and the output's pace is not known.
+    // The frame, counted from the placing's start, that reaches the loudspeaker at `at`: from the first
+    // buffer, which the server plays at once, or else from the pace and the depth measured before; one past
+    // this buffer while nothing is placed yet, or while neither is known and the moment has not come.
     std::int64_t start = p.handed + frames;
-    if (m_queued > 0 && p.paced)
-        start = std::max<std::int64_t>(0, duration_cast<nanoseconds>(p.at - p.latency - p.pace).count() * p.rate /
-                                              1000000000);
-    else if (m_queued > 0 && called >= p.at - p.latency)
+    if (m_queued > 0 && p.first)
+        start = framesIn(duration_cast<nanoseconds>(p.at - p.startDelay - *p.first));
+    else if (m_queued > 0 && p.paced && m_depth)
+        start = framesIn(duration_cast<nanoseconds>(p.at - p.startDelay - *m_depth - p.pace));
+    else if (m_queued > 0 && called >= p.at - m_bufferTime)
         start = 0;
     if (start >= p.handed + frames) {
         p.handed += frames;

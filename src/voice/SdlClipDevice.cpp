@@ -473,9 +473,9 @@ void SdlClipDevice::dropPlan()
     qCDebug(lcVoice) << "the announcement planned ahead did not come; its sound is dropped";
 }
 
-std::chrono::nanoseconds SdlClipDevice::placedLatency() const
+std::chrono::nanoseconds SdlClipDevice::serverStartDelay() const
 {
-    return m_queue->bufferTime();
+    return std::chrono::microseconds(ServerStartUs);
 }
 
 void SdlClipDevice::expectAt(const QDateTime &at, const QStringList &clipPaths)
@@ -496,7 +496,7 @@ void SdlClipDevice::expectAt(const QDateTime &at, const QStringList &clipPaths)
     prefetch(clipPaths);
     if (m_output == 0 || m_ahead.isEmpty())
         return;
-    m_queue->placeAt(when, placedLatency(), m_format.rate, m_format.frameBytes());
+    m_queue->placeAt(when, serverStartDelay(), m_format.rate, m_format.frameBytes());
     m_queue->expect(OutputQueue::Next::More);
     const std::shared_future<qint64> placed =
         std::async(std::launch::async, [queue = m_queue, format = m_format, first = m_ahead.front()] {
@@ -660,7 +660,7 @@ void SdlClipDevice::play()
         if (after != OutputQueue::Next::More)
             m_queue->expect(after);
         m_playLengthMs = bytesToMs(m_queue->queuedBytes()) +
-                         std::chrono::ceil<std::chrono::milliseconds>(m_queue->placedWait() + placedLatency()).count();
+                         std::chrono::ceil<std::chrono::milliseconds>(m_queue->placedWait()).count();
         m_playing = true;
         return;
     }

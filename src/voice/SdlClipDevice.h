@@ -136,7 +136,7 @@ public:
     void prefetch(const QStringList &clipPaths) override;
     // Prepares the clips and opens the output now, and places the first clip so that its first frame reaches
     // the loudspeaker at `at`: the output hands out silence meanwhile, and its first clip's sound from the
-    // frame that SDL takes PlacedLatency before `at` (the frame is read off the pace of SDL's takes, see
+    // frame that reaches it then (read off the times of SDL's takes, see
     // OutputQueue::placeAt). The announcement that comes with a prefetch() of the same clips, from
     // PlanEarlyMs before `at` to PlanLateMs after it, finds the first clip queued; anything else drops it.
     void expectAt(const QDateTime &at, const QStringList &clipPaths) override;
@@ -145,6 +145,8 @@ public:
     static constexpr int PlanLeadMaxMs = 5000;
     static constexpr int PlanEarlyMs = 50;
     static constexpr int PlanLateMs = 500;
+    // The sound server's start of a stream, in microseconds (see serverStartDelay()).
+    static constexpr int ServerStartUs = 0;
     // Whether a plan waits for its announcement.
     bool planned() const { return m_plan.has_value(); }
 
@@ -210,8 +212,9 @@ private:
     void dropPlan();
     // Takes the adopted plan's placed clip as the open clip; false when there is none to take.
     bool openPlacedClip();
-    // From SDL's take of a buffer to its first frame at the loudspeaker.
-    std::chrono::nanoseconds placedLatency() const;
+    // From the first take of a buffer by an output that had played all it had to that buffer's first frame
+    // at the loudspeaker: the sound server's start of a stream.
+    std::chrono::nanoseconds serverStartDelay() const;
     void openClip();
     void play();
     qint64 bytesToMs(qint64 bytes) const;
