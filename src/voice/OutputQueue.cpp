@@ -160,13 +160,13 @@ void OutputQueue::fillPlacing(std::uint8_t *out, int len, std::chrono::steady_cl
         start = framesIn(duration_cast<nanoseconds>(p.at - p.startDelay - *m_depth - p.pace));
     else if (m_queued > 0 && called >= p.at - m_bufferTime)
         start = 0;
+    const std::int64_t silence = std::clamp<std::int64_t>(start - p.handed, 0, frames) * p.frameBytes;
+    std::memset(out, 0, size_t(silence));
     if (start >= p.handed + frames) {
         p.handed += frames;
         take(out, len, len);
         return;
     }
-    const std::int64_t silence = std::max<std::int64_t>(0, start - p.handed) * p.frameBytes;
-    std::memset(out, 0, size_t(silence));
     m_placing.reset();
     // The rest of this buffer from the queue, without waiting: the placed sound is all queued by now.
     take(out, silence, len);
