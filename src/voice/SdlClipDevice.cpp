@@ -475,7 +475,9 @@ void SdlClipDevice::dropPlan()
 
 std::chrono::nanoseconds SdlClipDevice::serverStartDelay() const
 {
-    return std::chrono::microseconds(ServerStartUs);
+    // The server's name comes with its information, which SDL asks for as its PulseAudio driver starts.
+    const bool pipeWire = m_driver == "pulseaudio" && pulse_guard::serverIsPipeWire();
+    return std::chrono::microseconds(pipeWire ? PipeWirePulseStartUs : 0);
 }
 
 void SdlClipDevice::expectAt(const QDateTime &at, const QStringList &clipPaths)

@@ -145,8 +145,9 @@ public:
     static constexpr int PlanLeadMaxMs = 5000;
     static constexpr int PlanEarlyMs = 50;
     static constexpr int PlanLateMs = 500;
-    // The sound server's start of a stream, in microseconds (see serverStartDelay()).
-    static constexpr int ServerStartUs = 0;
+    // The sound server's start of a stream, in microseconds (see serverStartDelay()): PipeWire's PulseAudio
+    // server (pipewire-pulse) starts one some 5 ms after its first buffer, PulseAudio at once.
+    static constexpr int PipeWirePulseStartUs = 5000;
     // Whether a plan waits for its announcement.
     bool planned() const { return m_plan.has_value(); }
 
