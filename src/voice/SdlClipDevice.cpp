@@ -166,6 +166,7 @@ public:
     AudioThread() : m_jobs(std::make_shared<Jobs>())
     {
         m_thread = std::thread([jobs = m_jobs] {
+            const SdlThreadCleanup cleanup;
             while (true) {
                 std::function<void()> job;
                 {
@@ -576,6 +577,7 @@ void SdlClipDevice::prefetch(const QStringList &clipPaths)
     // Decoding needs no output; converting waits for the output's format, which this thread finds out while
     // the worker decodes.
     m_worker = std::async(std::launch::async, [jobs = std::move(jobs), formatKnown = format->get_future()]() mutable {
+        const SdlThreadCleanup cleanup;
         ClipPreparer preparer([&formatKnown] { return formatKnown.get(); });
         for (Job &job : jobs) {
             size_t kept = 0;

@@ -3,6 +3,7 @@
 #include "ClipDecoder.h"
 #include "ClipDevice.h"
 #include "ClipPreparer.h"
+#include "OutputFormat.h"
 #include "OutputQueue.h"
 
 #include <QByteArray>
@@ -67,8 +68,8 @@ public:
     using OutputFormat = ClipOutputFormat;
     using Prepared = PreparedClip;
 
-    static constexpr int OutputRate = 48000;
-    static constexpr int OutputChannels = 2;
+    static constexpr int OutputRate = ClipOutputRate;
+    static constexpr int OutputChannels = ClipOutputChannels;
     // Frames per device buffer (about 85 ms): what a sound server is asked to buffer. It hardly delays the first
     // sound (the server's buffer is empty when a clip comes, and the first buffer reaches it whole), and it is
     // what carries the sound through a machine that stalls, as SDL 2.26's PulseAudio backend keeps no more than

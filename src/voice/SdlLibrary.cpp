@@ -50,6 +50,7 @@ const Loaded &loaded()
         need("SDL_FreeWAV", a.FreeWAV);
         need("SDL_BuildAudioCVT", a.BuildAudioCVT);
         need("SDL_ConvertAudio", a.ConvertAudio);
+        need("SDL_TLSCleanup", a.TLSCleanup);
         return l;
     }();
     return once;
@@ -75,4 +76,11 @@ bool sdlLoaded()
         return false;
     dlclose(handle);
     return true;
+}
+
+SdlThreadCleanup::~SdlThreadCleanup()
+{
+    if (sdlLoaded())
+        if (const SdlLibrary *s = sdl())
+            s->TLSCleanup();
 }

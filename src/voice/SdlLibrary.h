@@ -25,6 +25,7 @@ struct SdlLibrary
     decltype(&::SDL_FreeWAV) FreeWAV;
     decltype(&::SDL_BuildAudioCVT) BuildAudioCVT;
     decltype(&::SDL_ConvertAudio) ConvertAudio;
+    decltype(&::SDL_TLSCleanup) TLSCleanup;
 };
 
 // The loaded library, or null when it cannot be loaded (sdlLoadError() says why); never unloaded.
@@ -32,3 +33,13 @@ const SdlLibrary *sdl();
 QString sdlLoadError();
 // Whether the library has been loaded into the process yet (by sdl() or by anything linked with it).
 bool sdlLoaded();
+
+// Held by a thread of our own that calls into SDL: at the thread's end it frees what SDL keeps per thread (its
+// error message buffer), which SDL frees by itself only for the threads it started.
+struct SdlThreadCleanup
+{
+    SdlThreadCleanup() = default;
+    SdlThreadCleanup(const SdlThreadCleanup &) = delete;
+    SdlThreadCleanup &operator=(const SdlThreadCleanup &) = delete;
+    ~SdlThreadCleanup();
+};

@@ -1,3 +1,6 @@
+// Language selection through the Language menu, the language combo and the Language Setting dialog as the main
+// window drives them. One file, past 600 lines: the three share the committed and pending slot state, and the
+// dialog's cases check the menu and the combo after each commit.
 #include "ComboLines.h"
 #include "Languages.h"
 #include "NirpState.h"

@@ -1,5 +1,7 @@
 // The announcement schedule and the alarm through the real main window: menus, combos and labels set the
-// schedule, and ticks of the mock clock decide when the clock speaks or rings.
+// schedule, and ticks of the mock clock decide when the clock speaks or rings. One file, past 600 lines: the
+// interval, the hour window and the alarm share the tick that decides them, and the cases that mix them (an
+// alarm inside the hour window, ringing over an interval announcement) read best beside the plain ones.
 
 #include "ClickLabel.h"
 #include "NirpFixture.h"

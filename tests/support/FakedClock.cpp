@@ -63,6 +63,13 @@ void startFakedClock(QProcess &process, const QString &program, const QString &f
     env.insert(u"SDL_AUDIODRIVER"_s, u"disk"_s);
     env.insert(u"SDL_DISKAUDIOFILE"_s, recording);
     env.insert(u"LD_PRELOAD"_s, fakeTimeLibrary());
+    // A sanitizer build's options go on to the clock; its runtime, loaded with the program, comes after the
+    // preloaded library, which it accepts when told to.
+    const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
+    if (outer.contains(u"ASAN_OPTIONS"_s))
+        env.insert(u"ASAN_OPTIONS"_s, outer.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
+    if (outer.contains(u"UBSAN_OPTIONS"_s))
+        env.insert(u"UBSAN_OPTIONS"_s, outer.value(u"UBSAN_OPTIONS"_s));
     env.insert(u"FAKETIME"_s, u'@' + fakeStart);
     env.insert(u"FAKETIME_DONT_FAKE_MONOTONIC"_s, u"1"_s);
     // A private, unreachable session bus: nothing of the host's session is touched.

@@ -1,7 +1,7 @@
 #include "WavIo.h"
 
+#include "OutputFormat.h"
 #include "SafeSave.h"
-#include "SdlClipDevice.h"
 #include "WavWriter.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ ClipInfo inspectClip(const QString &path, int loudThreshold)
     info.channels = decoded.clip.channels;
     info.sampleRate = decoded.clip.rate;
     // The conversion the player makes for its output, with its limits; its samples are what is heard.
-    const PcmResult pcm = convertClip(decoded.clip, SdlClipDevice::OutputRate, SdlClipDevice::OutputChannels);
+    const PcmResult pcm = convertClip(decoded.clip, ClipOutputRate, ClipOutputChannels);
     if (!pcm.ok()) {
         info.error = pcm.error;
         info.message = pcm.message;
@@ -51,12 +51,12 @@ ClipInfo inspectClip(const QString &path, int loudThreshold)
         info.peak = std::max(info.peak, a);
         if (a >= loudThreshold) {
             if (firstLoud < 0)
-                firstLoud = i / SdlClipDevice::OutputChannels;
-            lastLoud = i / SdlClipDevice::OutputChannels;
+                firstLoud = i / ClipOutputChannels;
+            lastLoud = i / ClipOutputChannels;
         }
     }
     // Quiet stretches in frames of the stored rate.
-    const double scale = double(info.sampleRate) / SdlClipDevice::OutputRate;
+    const double scale = double(info.sampleRate) / ClipOutputRate;
     const qint64 outFrames = pcm.frames();
     info.leadingQuiet = int(firstLoud < 0 ? info.frames : qint64(double(firstLoud) * scale));
     info.trailingQuiet = int(firstLoud < 0 ? info.frames : qint64(double(outFrames - 1 - lastLoud) * scale));
