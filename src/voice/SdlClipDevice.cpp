@@ -245,12 +245,8 @@ SdlClipDevice::SdlClipDevice(std::shared_ptr<Opener> opener, QObject *parent)
     });
     m_planExpiry.setSingleShot(true);
     connect(&m_planExpiry, &QTimer::timeout, this, [this] {
-        if (!m_plan || m_plan->adopted)
-            return;
-        dropPlan();
-        // Released as after any announcement.
-        if (!m_open && Mode() != ModePlaying)
-            m_idle.start();
+        if (m_plan && !m_plan->adopted)
+            dropPlan();
     });
     m_lateOpening.setInterval(50);
     connect(&m_lateOpening, &QTimer::timeout, this, &SdlClipDevice::checkLateOpening);
@@ -471,6 +467,9 @@ void SdlClipDevice::dropPlan()
         m_queue->unplace();
     m_plan.reset();
     m_planExpiry.stop();
+    // The output opened for it is released as after any announcement.
+    if (!m_open && m_output != 0)
+        m_idle.start();
     qCDebug(lcVoice) << "the announcement planned ahead did not come; its sound is dropped";
 }
 
