@@ -82,7 +82,8 @@ int runStroke(const Options &o, const ClipSet &set, const Recorder &rec)
         return 1;
     ini.close();
 
-    const FloorFigures click = measureFloor(rec, 3);
+    FloorFigures click = measureFloor(rec, 3);
+    std::erase_if(click.freshMs, [](double ms) { return std::isnan(ms); });
     std::printf("\nOn the stroke: \"1min\" and the real time; the offset of each announcement's first sample (its "
                 "first sound less the %.1f ms of silence the clip begins with) from hh:mm:00.000 as it reaches the "
                 "sink. The recording's stamps, checked by a click written at a known time: heard %s ms after its "

@@ -483,6 +483,9 @@ std::chrono::nanoseconds SdlClipDevice::serverStartDelay() const
 void SdlClipDevice::expectAt(const QDateTime &at, const QStringList &clipPaths)
 {
     using namespace std::chrono;
+    // Every tick that will not announce says so.
+    if (!m_plan && clipPaths.isEmpty())
+        return;
     const nanoseconds lead =
         milliseconds(at.toMSecsSinceEpoch()) - duration_cast<nanoseconds>(system_clock::now().time_since_epoch());
     // The same plan again (looked at once more before its moment) stays as it is.
