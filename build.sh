@@ -12,8 +12,9 @@ verb=${1:-run}
 run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev libpulse-dev libespeak-ng-dev
               espeak-ng-data flite1-dev libsoxr-dev fonts-ipafont-mincho fonts-ipafont-gothic libqt6svg6)
 test_packages=(desktop-file-utils appstream shellcheck clang libclang-rt-14-dev clang-format-14 dpkg-dev file lintian
-               xvfb x11-utils dbus-x11 at-spi2-core faketime libfaketime libpocketsphinx-dev libsphinxbase-dev
-               pocketsphinx-en-us libebur128-dev)
+               xvfb x11-utils dbus-x11 at-spi2-core faketime libfaketime dbus pulseaudio pulseaudio-utils
+               pipewire pipewire-pulse wireplumber python3-dbusmock weston qt6-wayland libpocketsphinx-dev
+               libsphinxbase-dev pocketsphinx-en-us libebur128-dev)
 
 case "$verb" in
     run) wanted=("${run_packages[@]}") ;;

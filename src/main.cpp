@@ -1,4 +1,6 @@
-// The clock: start-up (src/app/Startup.h), then the event loop.
+// The clock: start-up (src/app/Startup.h) and its ties to the desktop (src/desktop/DesktopStart.h), then the
+// event loop.
+#include "DesktopStart.h"
 #include "Startup.h"
 
 #include <QApplication>
@@ -6,10 +8,13 @@
 int main(int argc, char *argv[])
 {
     prepareProcess();
+    if (const int status = settleStart(argc, argv); status >= 0)
+        return status;
     QApplication app(argc, argv);
     ClockProgram clock;
     if (!clock.started())
         return clock.exitCode();
-    clock.show();
+    DesktopStart desktop(clock.window(), clock.clock(), argc, argv);
+    desktop.show(clock);
     return app.exec();
 }

@@ -6,6 +6,7 @@
 // never appears, so the program draws on no display; message boxes (the birthday notice) are left out.
 #include "AppIdentity.h"
 #include "EndSignals.h"
+#include "RunningClock.h"
 #include "Startup.h"
 
 #include <QApplication>
@@ -32,6 +33,9 @@ public:
 
 int sayOnce(int argc, char *argv[])
 {
+    // The clock running in this folder speaks, with its open output and its language.
+    if (askRunningClock(ClockRequest::Say))
+        return EXIT_SUCCESS;
     // The window stays hidden: the offscreen platform needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

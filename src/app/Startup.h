@@ -54,6 +54,7 @@ public:
     void show();
 
     frmNirp &window() { return *m_window; }
+    const Clock &clock() const { return m_clock; }
     SdlClipDevice &device() { return m_device; }
 
 private:

@@ -138,7 +138,11 @@ SafeSaveOutcome failed(const QString &why)
 
 SafeSaveOutcome saveFileSafely(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray given = QFile::encodeName(path);
+    return saveFileSafely(QFile::encodeName(path), bytes);
+}
+
+SafeSaveOutcome saveFileSafely(const QByteArray &given, const QByteArray &bytes)
+{
     QByteArray target = given;
     struct stat st
     {

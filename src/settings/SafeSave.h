@@ -19,6 +19,8 @@ struct SafeSaveOutcome
 };
 
 SafeSaveOutcome saveFileSafely(const QString &path, const QByteArray &bytes);
+// The same for a path in the file system's own bytes, which need not be UTF-8.
+SafeSaveOutcome saveFileSafely(const QByteArray &localPath, const QByteArray &bytes);
 
 // The temporary files are named "." + the file's name + this + six ASCII letters or digits, in the folder of the
 // file they replace: ".nirp01.ini.nirp-save-Ab3xY9".

@@ -125,8 +125,16 @@ void applyWindowLook(frmNirp &w)
     paintLabel(w.lblLanguage, QColor(0, 0, 128), QColor(192, 192, 255), true, Qt::AlignCenter);
 
     w.cmdNowTime->setFont(japaneseSansFont(14.25, true));
-    // The grey face is the design's; its text is dark in every theme, so that it reads on that face.
-    w.cmdNowTime->setStyleSheet(u"QPushButton { background-color: rgb(192, 192, 192); color: black; }"_s);
+    // The design's grey face with dark text in every theme, given as the palette a style sheet of that
+    // background and colour makes (face, window and base; button, window and field text). A style sheet would
+    // make that palette afresh at every paint, and the style caches the button's picture under each new palette,
+    // so every press would leave pictures in the cache until it is full.
+    QPalette grey = w.cmdNowTime->palette();
+    for (const QPalette::ColorRole role : {QPalette::Button, QPalette::Window, QPalette::Base})
+        grey.setColor(role, QColor(192, 192, 192));
+    for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        grey.setColor(role, Qt::black);
+    w.cmdNowTime->setPalette(grey);
     w.cmdAlarmStop->setFont(japaneseSansFont(24, true));
     w.cmdStopTest->setFont(japaneseSansFont(20.25, true));
 

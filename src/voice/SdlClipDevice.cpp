@@ -46,17 +46,14 @@ void prepareAudio()
         // SDL's audio thread asks for a real-time policy (directly, or through rtkit), so that a busy machine
         // cannot starve the small buffer it fills; where neither is allowed it keeps its normal priority.
         sdl()->SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
-        // The sound server learns what the stream is: a short event sound of the application "nirp". libpulse
-        // reads these when SDL connects; a value the user set already wins.
-        setenv("PULSE_PROP_media.role", "event", 0);
+        // The sound server learns whose stream it is: the application "nirp", with no media role, since a
+        // role would give it that role's volume (an "event" stream follows the system sounds' slider) instead
+        // of one of its own. libpulse reads these when SDL connects; a value the user set already wins. SDL's
+        // PipeWire backend names a role ("Game") when given none: null takes it away again.
         setenv("PULSE_PROP_application.icon_name", "nirp", 0);
         setenv("PULSE_PROP_application.id", "io.github.nirp.Nirp", 0);
-        setenv("PIPEWIRE_PROPS", "{ media.role = Notification application.icon-name = nirp }", 0);
-        // The role in the words of the backend: SDL takes PulseAudio first (PipeWire's server answers it too),
-        // its PipeWire backend only when asked for, or when PulseAudio is not there, and then the PIPEWIRE_PROPS
-        // above name the role.
-        const QByteArray driver = qgetenv("SDL_AUDIODRIVER").toLower();
-        sdl()->SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, driver.startsWith("pipewire") ? "Notification" : "event");
+        setenv("PIPEWIRE_PROPS",
+               "{ media.role = null application.icon-name = nirp application.id = io.github.nirp.Nirp }", 0);
         // SDL's audio brings up its events, whose start and stop add and remove hint callbacks: kept up for
         // good from here, so that SDL's audio starting and stopping on the audio thread never writes SDL's hints.
         sdl()->InitSubSystem(SDL_INIT_EVENTS);

@@ -199,6 +199,8 @@ private Q_SLOTS:
     void options();
     void say_data();
     void say();
+    void autostart_data();
+    void autostart();
     void failures_data();
     void failures();
 };
@@ -362,8 +364,8 @@ void TestLauncher::options_data()
     QTest::addColumn<QString>("expectedOut"); // the start of standard output
     QTest::addColumn<QString>("expectedErr"); // a part of standard error; empty: nothing on it
 
-    QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << u"Usage: nirp [--say | --help | --version]\n"_s
-                            << QString();
+    QTest::newRow("--help") << QStringList{u"--help"_s} << 0
+                            << u"Usage: nirp [--say | --autostart on|off | --help | --version]\n"_s << QString();
     QTest::newRow("-h") << QStringList{u"-h"_s} << 0 << u"Usage: nirp "_s << QString();
     QTest::newRow("--version") << QStringList{u"--version"_s} << 0 << u"nirp " NIRP_VERSION "\n"_s << QString();
     QTest::newRow("unknown option") << QStringList{u"--bogus"_s} << 2 << QString()
@@ -372,6 +374,8 @@ void TestLauncher::options_data()
                                   << u"nirp: unknown option: two words"_s;
     QTest::newRow("two options") << QStringList{u"--say"_s, u"--help"_s} << 2 << QString()
                                  << u"nirp: too many arguments"_s;
+    QTest::newRow("--autostart without on or off") << QStringList{u"--autostart"_s, u"yes"_s} << 2 << QString()
+                                                   << u"nirp: --autostart takes on or off, not: yes"_s;
 }
 
 void TestLauncher::options()
@@ -449,6 +453,34 @@ void TestLauncher::say()
     QCOMPARE(QFileInfo::exists(dir), folderExists);
     if (folderExists)
         QCOMPARE(readFile(dir + u"/nirp01.ini"_s), userIni);
+}
+
+void TestLauncher::autostart_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("on") << u"on"_s;
+    QTest::newRow("off") << u"off"_s;
+}
+
+void TestLauncher::autostart()
+{
+    QFETCH(QString, value);
+    Sandbox box;
+    QVERIFY(box.setUp());
+    placeFakes(box.appLibexec(), box.appBin(), "installed");
+    const QString home = box.root() + u"/home"_s;
+    const QString dir = home + u"/.local/share/nirp"_s;
+    QVERIFY(QDir().mkpath(home));
+
+    const Result r = runLauncher(box.launcher(), {u"--autostart"_s, value}, box.env(home), box.elsewhere());
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    // The clock program alone, in place of the launcher, in the working folder the entry will start it in.
+    const QList<Call> calls = readLog(box.log());
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].tool, u"nirp"_s);
+    QCOMPARE(calls[0].args, (QStringList{u"--autostart"_s, value}));
+    QCOMPARE(canonical(calls[0].cwd), canonical(dir));
+    QCOMPARE(calls[0].pid, r.pid);
 }
 
 void TestLauncher::failures_data()

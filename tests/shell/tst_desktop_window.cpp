@@ -1,5 +1,5 @@
-// The main window as the desktop meets it: what screen readers are told, and the attention it asks for while
-// the alarm rings.
+// The main window as the desktop meets it: what screen readers are told, the attention it asks for while
+// the alarm rings, and what its paints leave behind over many presses.
 #include "NirpFixture.h"
 
 #include "ClickLabel.h"
@@ -10,6 +10,9 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QKeyEvent>
+// The cache's cost (in MB, rounded up) is declared for Qt's own tests only; the library exports it.
+#define Q_TEST_QPIXMAPCACHE
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -39,6 +42,9 @@ private Q_SLOTS:
     void attentionWhileRinging();
     void soundExpectedWhenTheUserComes_data();
     void soundExpectedWhenTheUserComes();
+    void timeButtonGreyAsAStyleSheetPaintsIt_data();
+    void timeButtonGreyAsAStyleSheetPaintsIt();
+    void pressesLeaveNothingInTheStyleCache();
 };
 
 void TestDesktopWindow::faceTellsItsTime_data()
@@ -180,6 +186,59 @@ void TestDesktopWindow::soundExpectedWhenTheUserComes()
         event = std::make_unique<QEvent>(type);
     QCoreApplication::sendEvent(w.windowHandle(), event.get());
     QCOMPARE(f.device.expected, expected ? 1 : 0);
+}
+
+void TestDesktopWindow::timeButtonGreyAsAStyleSheetPaintsIt_data()
+{
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("up") << false << true;
+    QTest::newRow("down") << true << true;
+    QTest::newRow("disabled") << false << false;
+}
+
+void TestDesktopWindow::timeButtonGreyAsAStyleSheetPaintsIt()
+{
+    // The grey "Time" button, pixel for pixel as the design's style sheet background paints it (face and
+    // outline alike), beside a twin that has the style sheet.
+    QFETCH(bool, down);
+    QFETCH(bool, enabled);
+    NirpFixture f;
+    frmNirp &w = f.start();
+    QPushButton *time = w.cmdNowTime;
+    QPushButton twin(time->text(), time->parentWidget());
+    twin.setFont(time->font());
+    twin.setGeometry(time->geometry());
+    twin.setStyleSheet(u"QPushButton { background-color: rgb(192, 192, 192); color: black; }"_s);
+    for (QPushButton *b : {time, &twin}) {
+        b->setDown(down);
+        b->setEnabled(enabled);
+    }
+    QCOMPARE(time->grab().toImage(), twin.grab().toImage());
+}
+
+void TestDesktopWindow::pressesLeaveNothingInTheStyleCache()
+{
+    // A press paints "Time" down and up, and the style caches each picture under the button's palette. The same
+    // palette finds the same pictures again; a palette made afresh at every paint would add two pictures (some
+    // 7 kB each) at every press until the cache is full, 10 MB later.
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const auto press = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            QTest::mouseClick(w.cmdNowTime, Qt::LeftButton);
+            // As between a user's presses: a press queued during the announcement would start nothing.
+            NirpFixture::idle();
+        }
+    };
+    QPixmapCache::clear();
+    press(10);
+    const int settled = QPixmapCache::totalUsed();
+    press(300);
+    QCOMPARE(f.device.prefetched.size(), 310);
+    QCOMPARE(QPixmapCache::totalUsed(), settled);
 }
 
 QTEST_MAIN(TestDesktopWindow)

@@ -1,0 +1,144 @@
+// The real clock left idle as a Wayland client of a weston of its own (headless), beside the same clock on
+// an Xvfb of its own: wakeups a second of each of its threads (voluntary context switches), and in all.
+//
+//   bench_wayland_idle [seconds]        (default 30 per display server; needs weston, qt6-wayland and Xvfb)
+
+#include "Xvfb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/prctl.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Voluntary context switches per thread of process `pid`, keyed by its name and id.
+QMap<QString, qint64> switchesByThread(qint64 pid)
+{
+    QMap<QString, qint64> out;
+    const QDir tasks(u"/proc/%1/task"_s.arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + u"/comm"_s));
+        QFile status(tasks.filePath(task + u"/status"_s));
+        if (!comm.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromUtf8(comm.readAll().trimmed()) + u" ("_s + task + u')';
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                out[name] += line.mid(24).trimmed().toLongLong();
+    }
+    return out;
+}
+
+void endWithParent(QProcess &p)
+{
+    p.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    for (int i = 0; i < ms / 20; ++i) {
+        if (done())
+            return true;
+        QThread::msleep(20);
+    }
+    return done();
+}
+
+// Runs the clock with `env` for settle + seconds and prints its threads' wakeups a second.
+void measure(const QString &label, const QProcessEnvironment &env, int seconds)
+{
+    QTemporaryDir work;
+    QProcess clock;
+    clock.setProcessEnvironment(env);
+    clock.setWorkingDirectory(work.path());
+    clock.setStandardOutputFile(QProcess::nullDevice());
+    clock.setStandardErrorFile(work.filePath(u"clock.log"_s));
+    endWithParent(clock);
+    clock.start(QString::fromUtf8(NIRP_PROGRAM), {});
+    if (!clock.waitForStarted(10000)) {
+        std::printf("%s: the clock did not start\n", qPrintable(label));
+        return;
+    }
+    QThread::sleep(5); // start-up done, first frames drawn
+    const QMap<QString, qint64> before = switchesByThread(clock.processId());
+    QThread::sleep(seconds);
+    const QMap<QString, qint64> after = switchesByThread(clock.processId());
+    if (clock.state() != QProcess::Running) {
+        std::printf("%s: the clock ended early; see %s\n", qPrintable(label),
+                    qPrintable(work.filePath(u"clock.log"_s)));
+        return;
+    }
+    qint64 total = 0;
+    std::printf("%s, idle for %d s: wakeups a second\n", qPrintable(label), seconds);
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const qint64 n = it.value() - before.value(it.key());
+        total += n;
+        std::printf("  %-28s %6.2f\n", qPrintable(it.key()), double(n) / seconds);
+    }
+    std::printf("  %-28s %6.2f\n", "all threads", double(total) / seconds);
+    clock.terminate();
+    clock.waitForFinished(10000);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+    base.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    base.insert(u"SDL_AUDIODRIVER"_s, u"dummy"_s);
+    base.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"disabled:"_s);
+    base.remove(u"WAYLAND_DISPLAY"_s);
+    base.remove(u"DISPLAY"_s);
+    base.remove(u"QT_QPA_PLATFORM"_s);
+
+    const QString weston = QStandardPaths::findExecutable(u"weston"_s);
+    if (!weston.isEmpty()) {
+        QProcess compositor;
+        compositor.setProcessEnvironment(base);
+        compositor.setStandardOutputFile(runtime.filePath(u"weston.log"_s));
+        compositor.setStandardErrorFile(runtime.filePath(u"weston.log"_s));
+        endWithParent(compositor);
+        compositor.start(weston, {u"--backend=headless-backend.so"_s, u"--socket=nirp-bench"_s, u"--idle-time=0"_s});
+        if (waitFor([&] { return QFile::exists(runtime.filePath(u"nirp-bench"_s)); }, 20000)) {
+            QProcessEnvironment env = base;
+            env.insert(u"WAYLAND_DISPLAY"_s, u"nirp-bench"_s);
+            env.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
+            measure(u"weston (headless)"_s, env, seconds);
+        } else {
+            std::printf("weston did not start; see %s\n", qPrintable(runtime.filePath(u"weston.log"_s)));
+        }
+        compositor.terminate();
+        compositor.waitForFinished(10000);
+    } else {
+        std::printf("weston is not installed\n");
+    }
+
+    QProcess x;
+    endWithParent(x);
+    const QString display = startXvfb(x);
+    if (!display.isEmpty()) {
+        QProcessEnvironment env = base;
+        env.insert(u"DISPLAY"_s, display);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        measure(u"Xvfb"_s, env, seconds);
+        x.terminate();
+        x.waitForFinished(10000);
+    } else {
+        std::printf("Xvfb is not installed or did not start\n");
+    }
+    return 0;
+}
