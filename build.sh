@@ -9,7 +9,7 @@ cd "$here"
 verb=${1:-run}
 
 # What building and running need, and what the tests need on top.
-run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev libpulse-dev libespeak-ng-dev
+run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev libpulse-dev libxcb1-dev libespeak-ng-dev
               espeak-ng-data flite1-dev libsoxr-dev fonts-ipafont-mincho fonts-ipafont-gothic libqt6svg6)
 test_packages=(desktop-file-utils appstream shellcheck clang libclang-rt-14-dev clang-format-14 dpkg-dev file lintian
                xvfb x11-utils dbus-x11 at-spi2-core faketime libfaketime dbus pulseaudio pulseaudio-utils

@@ -36,8 +36,9 @@ int sayOnce(int argc, char *argv[])
     // The clock running in this folder speaks, with its open output and its language.
     if (askRunningClock(ClockRequest::Say))
         return EXIT_SUCCESS;
-    // The window stays hidden: the offscreen platform needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window stays hidden: Qt's minimal platform needs no display, and it starts no font configuration,
+    // which building the window would otherwise wait for although no text is ever drawn.
+    qputenv("QT_QPA_PLATFORM", "minimal");
     QApplication app(argc, argv);
     setUpAppIdentity();
 
@@ -46,6 +47,8 @@ int sayOnce(int argc, char *argv[])
     NoMessageBoxes boxes;
     NoFileDialog files;
     SdlClipDevice device;
+    // The sound server opens the output meanwhile, while the hidden window is built.
+    device.openOutputSoon();
     // Started up as the clock is, without its tick.
     loadWindow(NirpServices{&clock, &random, &boxes, &files, &device})->sayTimeOnce();
     // Lets the last clip's tail play out before the output closes, unless the program is to end now.

@@ -57,6 +57,10 @@ void prepareClipDecoding()
         sdl()->SetHintWithPriority(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force", SDL_HINT_OVERRIDE);
         sdl()->SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "strict", SDL_HINT_OVERRIDE);
         sdl()->SetHintWithPriority(SDL_HINT_WAVE_FACT_CHUNK, "truncate", SDL_HINT_OVERRIDE);
+        // SDL 2.26 picks its sample converters on the first conversion it builds, without a lock: two threads
+        // converting their first clips at once could find none ("No conversion from source format to float").
+        SDL_AudioCVT cvt;
+        sdl()->BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, 22050, AUDIO_S16SYS, 2, 48000);
     });
 }
 
@@ -358,6 +362,7 @@ PcmResult convertFrames(const DecodedClip &clip, qint64 first, qint64 count, int
         out.message = u"SDL2 cannot be loaded: "_s + sdlLoadError();
         return out;
     }
+    prepareClipDecoding();
     SDL_AudioCVT cvt;
     // SDL_AudioCVT over the whole clip: SDL 2.26's SDL_AudioStream loses frames when resampling large puts.
     const int built =

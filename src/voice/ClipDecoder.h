@@ -116,8 +116,9 @@ ClipFileBytes readClipFile(const QString &hostPath);
 // frames decode one by one, so that the start decodes to exactly the whole clip's first frames; any other
 // encoding, and a clip no longer than that, gives UnsupportedFormat: decode those whole.
 DecodeResult decodeClipHead(QByteArrayView bytes, int ms);
-// Sets SDL's strict WAV hints (the first decode does it anyway). SDL's hints have no lock: a program that
-// sets other hints and decodes on another thread calls this first, on the thread that sets them.
+// Sets SDL's strict WAV hints and has SDL pick its sample converters (the first decode or conversion does it
+// anyway). Neither has a lock in SDL: a program that sets other hints, or converts on several threads at once,
+// calls this first, on the thread that sets them.
 void prepareClipDecoding();
 // Converts a decoded clip; an empty clip gives an empty, successful result.
 PcmResult convertClip(const DecodedClip &clip, int rate, int channels);

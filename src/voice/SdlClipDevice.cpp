@@ -309,6 +309,16 @@ void SdlClipDevice::expectSoon()
         m_loader = std::async(std::launch::async, [] { sdl(); });
 }
 
+void SdlClipDevice::openOutputSoon()
+{
+    if (m_output != 0 || m_opening || sdl() == nullptr)
+        return;
+    // Every hint is set before the audio thread reads any (see prefetch()).
+    prepareAudio();
+    prepareClipDecoding();
+    startOpening();
+}
+
 void SdlClipDevice::startOpening()
 {
     Opening opening;

@@ -156,6 +156,10 @@ public:
     // the thirty it brings. Until then the clock holds none of them; nothing of SDL runs before that
     // announcement.
     void expectSoon() override;
+    // For a program that announces right after its start (nirp-say): loads SDL2 (on the caller's thread) and
+    // starts opening the output on the audio thread while the caller goes on; the announcement's prefetch()
+    // takes that opening as its own.
+    void openOutputSoon();
 
     // Whether the system output is open now, and its format (all zero while it is not).
     bool outputOpen() const { return m_output != 0; }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <latch>
 #include <random>
 #include <sys/stat.h>
 
@@ -34,6 +36,8 @@ class TestClipDecoder : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // First: it needs a process in which nothing has been converted yet.
+    void firstConversionsOnManyThreads();
     void decodesEveryFormat_data();
     void decodesEveryFormat();
     void refusesDamagedClips_data();
@@ -192,6 +196,25 @@ void TestClipDecoder::filesThatAreNoClips()
     QCOMPARE(clipErrorName(r.error), clipErrorName(error));
     if (error == ClipError::None)
         QCOMPARE(r.clip.frames(), 1764);
+}
+
+void TestClipDecoder::firstConversionsOnManyThreads()
+{
+    const DecodeResult r = decodeClipBytes(seed(u"s16-mono-44k"_s));
+    QVERIFY(r.ok());
+    constexpr int Threads = 8;
+    std::latch start(Threads);
+    std::vector<std::future<PcmResult>> converted;
+    for (int i = 0; i < Threads; ++i) {
+        converted.push_back(std::async(std::launch::async, [&] {
+            start.arrive_and_wait();
+            return convertClip(r.clip, 48000, 2);
+        }));
+    }
+    for (std::future<PcmResult> &pcm : converted) {
+        const PcmResult p = pcm.get();
+        QVERIFY2(p.ok(), qPrintable(p.message));
+    }
 }
 
 void TestClipDecoder::convertsToTheOutput()

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void dummyDriverKeepsTime();
     void noSoundDevice();
     void announcementsShareTheOutput();
+    void openingAheadIsTheAnnouncements();
     void hungServerDropsAnnouncements();
     void failedOutputIsTriedAfresh_data();
     void failedOutputIsTriedAfresh();
@@ -194,6 +195,25 @@ void TestClipOutput::announcementsShareTheOutput()
     QTRY_VERIFY(!device.outputOpen());
     PlayWav(device, a);
     QCOMPARE(device.outputOpenings(), 2);
+}
+
+void TestClipOutput::openingAheadIsTheAnnouncements()
+{
+    auto opener = std::make_shared<HeldOpener>();
+    DiskOutput out(opener);
+    // The opening goes on while the caller does: the server has not answered yet.
+    out.device->openOutputSoon();
+    QVERIFY(out.device->opening());
+    QTRY_COMPARE(opener->opens.load(), 1);
+    out.device->openOutputSoon();
+    opener->letThrough();
+    // The announcement takes that opening, and its clip plays.
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 200}));
+    out.device->prefetch({a});
+    PlayWav(*out.device, a);
+    QCOMPARE(opener->opens.load(), 1);
+    QCOMPARE(out.device->outputOpenings(), 1);
+    QCOMPARE(toneSequence(out.read(), {440, 660}), QList<double>{440});
 }
 
 void TestClipOutput::hungServerDropsAnnouncements()

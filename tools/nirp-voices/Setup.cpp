@@ -1,5 +1,6 @@
 #include "Setup.h"
 
+#include "ClipDecoder.h"
 #include "Manifest.h"
 #include "SettingsFile.h"
 #include "SettingsHost.h"
@@ -13,7 +14,9 @@
 #include <QMap>
 #include <QSet>
 
+#include <future>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -90,12 +93,28 @@ int setupFolder(const QString &dir, QTextStream &out, QTextStream &err)
         return ExitBad;
     }
 
+    // Every start runs this on a folder that is nearly always complete, so the languages' clips are checked
+    // all at once, each language on a thread of its own. Once a clip has been made, the languages after it are
+    // checked again as they come, in case a folder is shared.
+    prepareClipDecoding();
+    std::vector<std::future<QList<BadClip>>> checks;
+    for (const Language &lang : languages()) {
+        checks.push_back(std::async(std::launch::async,
+                                    [folder = QDir(dir).filePath(QString::fromUtf16(lang.folder)),
+                                     type = QString::fromUtf16(lang.type)] { return findBadClips(folder, type); }));
+    }
+
     bool ok = true;
+    bool madeAny = false;
     Synth synth; // starts an engine only when a clip has to be made, so that a complete folder is checked quickly
+    size_t index = 0;
     for (const Language &lang : languages()) {
         const QString folder = QDir(dir).filePath(QString::fromUtf16(lang.folder));
+        QList<BadClip> checked = checks[index++].get();
+        if (madeAny)
+            checked = findBadClips(folder, QString::fromUtf16(lang.type));
         QMap<QString, QString> bad;
-        for (const BadClip &b : findBadClips(folder, QString::fromUtf16(lang.type)))
+        for (const BadClip &b : checked)
             bad.insert(b.name, b.reason);
         const std::optional<Manifest> found = Manifest::read(folder);
         Manifest manifest = found.value_or(Manifest{});
@@ -137,8 +156,11 @@ int setupFolder(const QString &dir, QTextStream &out, QTextStream &err)
                 << Qt::endl;
             ok = false;
         }
-        if (!todo.isEmpty() && !makeLanguage(synth, lang, folder, todo, manifest, out, err))
-            ok = false;
+        if (!todo.isEmpty()) {
+            madeAny = true;
+            if (!makeLanguage(synth, lang, folder, todo, manifest, out, err))
+                ok = false;
+        }
     }
 
     // Whatever lies under that name is the user's, even an empty file or a dangling link.

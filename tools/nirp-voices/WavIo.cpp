@@ -44,16 +44,34 @@ ClipInfo inspectClip(const QString &path, int loudThreshold)
 
     const auto *s = reinterpret_cast<const std::int16_t *>(pcm.pcm.constData());
     const qint64 count = pcm.pcm.size() / 2;
+    // The peak in a loop of its own, in blocks of a fixed length that the compiler vectorises; the loud ends are
+    // then found from each end, where they lie close. Every start checks every clip of every language this way.
+    constexpr qint64 Block = 64;
+    std::int16_t high = 0;
+    std::int16_t low = 0;
+    qint64 at = 0;
+    for (; at + Block <= count; at += Block) {
+        for (qint64 j = 0; j < Block; ++j) {
+            high = std::max(high, s[at + j]);
+            low = std::min(low, s[at + j]);
+        }
+    }
+    for (; at < count; ++at) {
+        high = std::max(high, s[at]);
+        low = std::min(low, s[at]);
+    }
+    info.peak = std::max(int(high), -int(low));
     qint64 firstLoud = -1;
     qint64 lastLoud = -1;
-    for (qint64 i = 0; i < count; ++i) {
-        const int a = std::abs(int(s[i]));
-        info.peak = std::max(info.peak, a);
-        if (a >= loudThreshold) {
-            if (firstLoud < 0)
-                firstLoud = i / ClipOutputChannels;
-            lastLoud = i / ClipOutputChannels;
-        }
+    if (info.peak >= loudThreshold) {
+        qint64 i = 0;
+        while (std::abs(int(s[i])) < loudThreshold)
+            ++i;
+        firstLoud = i / ClipOutputChannels;
+        i = count - 1;
+        while (std::abs(int(s[i])) < loudThreshold)
+            --i;
+        lastLoud = i / ClipOutputChannels;
     }
     // Quiet stretches in frames of the stored rate.
     const double scale = double(info.sampleRate) / ClipOutputRate;
