@@ -1,5 +1,7 @@
 // The real clock left idle as a Wayland client of a weston of its own (headless), beside the same clock on
 // an Xvfb of its own: wakeups a second of each of its threads (voluntary context switches), and in all.
+// Each is followed by the bare Qt label clock of bench_audio on the same server, which shows what Qt itself
+// costs for one frame a second (with the frame-callback watch off on Wayland, as the clock has it).
 //
 //   bench_wayland_idle [seconds]        (default 30 per display server; needs weston, qt6-wayland and Xvfb)
 
@@ -54,8 +56,8 @@ bool waitFor(const std::function<bool()> &done, int ms)
     return done();
 }
 
-// Runs the clock with `env` for settle + seconds and prints its threads' wakeups a second.
-void measure(const QString &label, const QProcessEnvironment &env, int seconds)
+// Runs `program` with `env` for settle + seconds and prints its threads' wakeups a second.
+void measure(const QString &label, const QString &program, const QProcessEnvironment &env, int seconds)
 {
     QTemporaryDir work;
     QProcess clock;
@@ -64,7 +66,7 @@ void measure(const QString &label, const QProcessEnvironment &env, int seconds)
     clock.setStandardOutputFile(QProcess::nullDevice());
     clock.setStandardErrorFile(work.filePath(u"clock.log"_s));
     endWithParent(clock);
-    clock.start(QString::fromUtf8(NIRP_PROGRAM), {});
+    clock.start(program, {});
     if (!clock.waitForStarted(10000)) {
         std::printf("%s: the clock did not start\n", qPrintable(label));
         return;
@@ -88,6 +90,15 @@ void measure(const QString &label, const QProcessEnvironment &env, int seconds)
     std::printf("  %-28s %6.2f\n", "all threads", double(total) / seconds);
     clock.terminate();
     clock.waitForFinished(10000);
+}
+
+// The clock, then the bare Qt clock, on the display server `env` names.
+void measureBoth(const QString &server, QProcessEnvironment env, int seconds)
+{
+    measure(server, QString::fromUtf8(NIRP_PROGRAM), env, seconds);
+    if (env.value(u"QT_QPA_PLATFORM"_s) == u"wayland"_s && !env.contains(u"QT_WAYLAND_FRAME_CALLBACK_TIMEOUT"_s))
+        env.insert(u"QT_WAYLAND_FRAME_CALLBACK_TIMEOUT"_s, u"0"_s);
+    measure(server + u", bare Qt label clock"_s, QString::fromUtf8(BARE_CLOCK_PROGRAM), env, seconds);
 }
 
 } // namespace
@@ -117,7 +128,7 @@ int main(int argc, char *argv[])
             QProcessEnvironment env = base;
             env.insert(u"WAYLAND_DISPLAY"_s, u"nirp-bench"_s);
             env.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
-            measure(u"weston (headless)"_s, env, seconds);
+            measureBoth(u"weston (headless)"_s, env, seconds);
         } else {
             std::printf("weston did not start; see %s\n", qPrintable(runtime.filePath(u"weston.log"_s)));
         }
@@ -134,7 +145,7 @@ int main(int argc, char *argv[])
         QProcessEnvironment env = base;
         env.insert(u"DISPLAY"_s, display);
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        measure(u"Xvfb"_s, env, seconds);
+        measureBoth(u"Xvfb"_s, env, seconds);
         x.terminate();
         x.waitForFinished(10000);
     } else {
