@@ -1,6 +1,7 @@
 #pragma once
 
-// bench_audio's other modes than the table of figures: the stress run, the freezes, the faults, the big clips.
+// bench_audio's other modes than the table of figures: the stress run, the freezes, the faults, the big clips,
+// the stroke.
 #include "Clips.h"
 #include "Options.h"
 #include "Recorder.h"
@@ -22,5 +23,8 @@ int runFaults(const Options &o, const ClipSet &set, SoundServer &server);
 // Resident memory (idle, while speaking, peak) and the first sound with 30 s clips of 96 kHz 24-bit stereo,
 // beside the speech clips' folder and paplay of the same clip.
 int runBigClips(const Options &o, const Recorder &rec, const ClipSet &speech, const QString &tmp);
+// With "1min" and the real time: how far from its minute's boundary each announcement's first sample reaches
+// the sink, beside paplay started at a boundary.
+int runStroke(const Options &o, const ClipSet &set, const Recorder &rec);
 
 } // namespace nirpbench

@@ -51,6 +51,8 @@ std::optional<Options> parseOptions(const QStringList &arguments)
     const QCommandLineOption server = valued(u"server"_s, u"pulseaudio|pipewire|both"_s, u"the sound server"_s);
     const QCommandLineOption driver =
         valued(u"driver"_s, u"pulseaudio|pipewire|default"_s, u"the clock's SDL_AUDIODRIVER (pulseaudio)"_s);
+    const QCommandLineOption stroke = valued(
+        u"stroke"_s, u"N"_s, u"N announcements on the minute's stroke (\"1min\", the real time), beside paplay"_s);
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
         return std::nullopt;
@@ -82,6 +84,7 @@ std::optional<Options> parseOptions(const QStringList &arguments)
     o.faults = parser.isSet(faults);
     o.bigClips = parser.isSet(bigClips);
     o.holdS = std::max(1, number(hold, o.holdS));
+    o.strokes = parser.isSet(stroke) ? std::max(1, number(stroke, 0)) : 0;
     bool usage = !parser.positionalArguments().isEmpty();
     if (parser.isSet(set)) {
         o.set = parser.value(set);

@@ -33,6 +33,7 @@ struct Options
     bool faults = false;
     bool bigClips = false;
     int holdS = 12;
+    int strokes = 0; // announcements on the stroke, one a minute
 };
 
 // The options of the command line; nothing after a usage error (which has been printed).

@@ -42,6 +42,11 @@
 //                               resident memory of the clock idle, while it speaks and at its peak, and press to
 //                                              first sound, with 30 s clips of 96 kHz 24-bit stereo beside the
 //                                              speech clips; paplay's first sound of the same clip
+//   bench_audio --stroke N
+//                               N announcements with "1min" at the real time: the offset of each one's first
+//                                              sample at the sink from its minute's boundary, beside paplay
+//                                              started from a clock_nanosleep at a boundary
+//
 //   each with [--server pulseaudio|pipewire|both] [--driver pulseaudio|pipewire|default]: the sound server the bench
 //                                              starts (PipeWire: pipewire, wireplumber and pipewire-pulse, with
 //                                              a private dbus-daemon) and the clock's SDL_AUDIODRIVER
@@ -122,6 +127,8 @@ int runOnServer(const Options &o, const std::vector<ClipSet> &sets, SoundServer 
         rec.stop();
         return status;
     }
+    if (o.strokes > 0)
+        return runStroke(o, sets.front(), rec);
 
     for (int loaded = o.unloaded ? 0 : 1; loaded <= (o.load ? 1 : 0); ++loaded) {
         Stress stress;

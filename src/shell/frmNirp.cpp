@@ -317,6 +317,7 @@ void frmNirp::Timer2_Timer()
     alarmCheck(tick);
     announcementCheck(tick);
     expectSoundAhead(now);
+    planStroke(now);
     if (tick.mid(3, 5) == u"12:00"_s && tick.right(1) == u"0"_s)
         ShowDateCaption();
 }

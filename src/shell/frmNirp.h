@@ -192,7 +192,7 @@ private:
     void startContinuousTest(qint16 limit);
     void interactiveTest(bool minutes);
     QString randomChoice();
-    void lookupSlotType();
+    void lookupSlotType(NirpState &state) const;
     // The two checks of the tick as they would decide for `state` and the tick text made from it.
     bool announcementDueFor(const NirpState &state, const QString &tickText, int minute) const;
     bool alarmDueFor(const NirpState &state, const QString &tickText) const;
@@ -204,6 +204,15 @@ private:
     // Tells the clip device when the tick SoundNoticeSeconds from now will announce or start the alarm.
     void expectSoundAhead(const QTime &now);
     static constexpr int SoundNoticeSeconds = 3;
+    // Hands the clip device the clips the tick at the next second boundary will announce, with that
+    // boundary's moment, so that the device can have the first clip's sound begin on it; when that tick will
+    // not announce, drops what was handed over before.
+    void planStroke(const QTime &now);
+    // The same for the boundary `then`, `dayAhead` days from today; the clips handed over.
+    QStringList planStrokeAt(const QTime &then, int dayAhead);
+    static constexpr int StrokeCheckAheadMs = 250;
+    // Stops Timer2 (the alarm panel, the voice tests), and drops what was planned for its next boundary.
+    void stopTick();
     // The interval items' members in the interval table's order, so that a table index is an item.
     static const std::array<QAction * frmNirp::*, IntervalCount> &intervalMembers();
     std::array<QAction *, IntervalCount> intervalMenuItems() const;
@@ -216,6 +225,7 @@ private:
 
     NirpState m_state;
     AnnouncedMinute m_announcedMinute;
+    bool m_strokePlanned = false; // the device holds the clips of the next boundary's announcement
     NirpServices m_services;
     std::unique_ptr<Languages> m_languages;
     FaceGeometry m_face;

@@ -2,12 +2,15 @@
 // the alarm switch, the alarm check and the ringing.
 
 #include "Alarm.h"
+#include "Announce.h"
 #include "AnnouncementCheck.h"
 #include "ClickLabel.h"
 #include "ClipDevice.h"
 #include "Clock.h"
+#include "Grammars.h"
 #include "HourWindow.h"
 #include "IntervalTable.h"
+#include "SlotTable.h"
 #include "TimeText.h"
 #include "frmNirp.h"
 #include "frmNirp_look.h"
@@ -128,6 +131,53 @@ void frmNirp::expectSoundAhead(const QTime &now)
         m_services.device->expectSoon();
 }
 
+void frmNirp::planStroke(const QTime &now)
+{
+    const QTime then = QTime(now.hour(), now.minute(), now.second()).addSecs(1);
+    const int dayAhead = then < now ? 1 : 0;
+    if (planStrokeAt(then, dayAhead).isEmpty())
+        return;
+    // Looked at once more shortly before the boundary, before any of the plan's sound has gone to the output:
+    // a schedule or language changed within the second drops it there.
+    const int checkIn =
+        then.msecsSinceStartOfDay() + (dayAhead ? 86400000 : 0) - now.msecsSinceStartOfDay() - StrokeCheckAheadMs;
+    if (checkIn > 0) {
+        QTimer::singleShot(checkIn, Qt::PreciseTimer, this, [this, now, then, dayAhead] {
+            if (m_strokePlanned && m_services.clock->currentTime().second() == now.second())
+                planStrokeAt(then, dayAhead);
+        });
+    }
+}
+
+QStringList frmNirp::planStrokeAt(const QTime &then, int dayAhead)
+{
+    // The tick's announcement check, run on a copy of the state for the boundary, and the announcement as
+    // cmdNowTime_Click will make it there.
+    NirpState ahead = m_state;
+    AnnouncedMinute announced = m_announcedMinute;
+    const QString tick = FormatTime12(ahead, clockText(then));
+    QStringList paths;
+    // A random language is drawn by the announcement itself.
+    if (announcementDueOnce(announced, ahead, tick, then, dayAhead) && ahead.LangFolder != QStringView(RandomText)) {
+        ahead.TimeText = tick;
+        cutTimeText(ahead);
+        lookupSlotType(ahead);
+        SpeakByType(
+            ahead, tick.left(2), [](const QString &) {}, [&paths](const QStringList &clips) { paths = clips; });
+    }
+    m_services.device->expectAt(QDateTime(m_services.clock->currentDate().addDays(dayAhead), then), paths);
+    m_strokePlanned = !paths.isEmpty();
+    return paths;
+}
+
+void frmNirp::stopTick()
+{
+    Timer2->stop();
+    // No tick comes at the boundary to take what was planned for it.
+    m_services.device->expectAt({}, {});
+    m_strokePlanned = false;
+}
+
 void frmNirp::alarmCheck(const QString &tickText)
 {
     if (alarmDueFor(m_state, tickText))
@@ -136,7 +186,7 @@ void frmNirp::alarmCheck(const QString &tickText)
 
 void frmNirp::mnuAlarmTime_Click()
 {
-    Timer2->stop();
+    stopTick();
     fraAlarmSet->show();
 }
 

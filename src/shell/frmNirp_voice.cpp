@@ -47,11 +47,11 @@ void frmNirp::resolveRandomLanguage()
         m_state.LangFolder = randomChoice();
 }
 
-void frmNirp::lookupSlotType()
+void frmNirp::lookupSlotType(NirpState &state) const
 {
-    const int slot = m_languages->lookupSpeakSlot(m_state.LangFolder);
+    const int slot = m_languages->lookupSpeakSlot(state.LangFolder);
     if (slot >= 0)
-        m_state.CurLangType = m_languages->slotTypeText(slot);
+        state.CurLangType = m_languages->slotTypeText(slot);
 }
 
 void frmNirp::speakCurrentSlots()
@@ -74,7 +74,7 @@ void frmNirp::cmdNowTime_Click()
     m_state.TimeText = FormatTime12(m_state, clockText(m_services.clock->currentTime()));
     cutTimeText(m_state);
     m_services.device->setNotify(true);
-    lookupSlotType();
+    lookupSlotType(m_state);
     speakCurrentSlots();
     m_state.LangFolder = remembered;
     cmdNowTime->show();
@@ -100,7 +100,7 @@ void frmNirp::cmdAlarmTime_Click()
     cutTimeText(m_state);
     fillPresetSlots(m_state);
     m_services.device->setNotify(true);
-    lookupSlotType();
+    lookupSlotType(m_state);
     // The half of the day for "Th" comes from the alarm time itself: the caption of lblAMPM still shows the
     // time of the last tick, which is not the time asked for. The test marker keeps its meaning.
     const QString caption = lblAMPM->text() == TestMarker ? TestMarker : m_state.TimeText.left(2);
@@ -169,7 +169,7 @@ void frmNirp::testSpeak(bool minutes)
     else
         fillPresetSlots(m_state);
     m_services.device->setNotify(true);
-    lookupSlotType();
+    lookupSlotType(m_state);
     speakCurrentSlots();
 }
 
@@ -200,7 +200,7 @@ void frmNirp::startContinuousTest(qint16 limit)
     m_state.TestCount = 0;
     tmrTest->setInterval(300);
     tmrTest->start();
-    Timer2->stop();
+    stopTick();
     cmdNowTime->hide();
 }
 
@@ -234,7 +234,7 @@ void frmNirp::interactiveTest(bool minutes)
 {
     m_state.SavedLangFolder = m_state.LangFolder;
     resolveRandomLanguage();
-    Timer2->stop();
+    stopTick();
     const int first = minutes ? 1 : 0;
     const int last = minutes ? 59 : 23;
     for (int k = first; k <= last; ++k) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,17 @@ public:
     // and the joins gain nothing; it must still play exactly what OPEN and PLAY ask for. Ignoring it is
     // always correct.
     virtual void prefetch(const QStringList &clipPaths) { Q_UNUSED(clipPaths); }
+
+    // An announcement of these clips (as prefetch() will be given them) is due at the wall-clock time `at`, a
+    // second or so from now. A device may prepare them and open its output now, and place the first clip's
+    // sound so that it reaches the loudspeaker at `at`; the announcement's prefetch() of the same clips then
+    // finds them placed, and OPEN and PLAY play them as always. A prefetch() of other clips, or none by shortly
+    // after `at`, drops the plan. Ignoring it is always correct.
+    virtual void expectAt(const QDateTime &at, const QStringList &clipPaths)
+    {
+        Q_UNUSED(at);
+        Q_UNUSED(clipPaths);
+    }
 
     // An announcement may come soon: the pointer has come to the window, a key was pressed in it, or one is
     // due within seconds. A device may get ready for it (load what it plays through) so that the first clip

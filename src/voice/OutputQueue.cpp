@@ -38,6 +38,7 @@ void OutputQueue::clear()
         m_frontUsed = 0;
         m_queued = 0;
         m_next = Next::Unknown;
+        m_placing.reset();
     }
     m_taken.notify_all();
 }
@@ -118,18 +119,113 @@ std::chrono::microseconds OutputQueue::bufferTime() const
     return m_bufferTime;
 }
 
+void OutputQueue::placeAt(std::chrono::steady_clock::time_point at, std::chrono::nanoseconds startDelay, int rate,
+                          int frameBytes)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto now = std::chrono::steady_clock::now();
+        Placing p;
+        p.at = at;
+        p.startDelay = startDelay;
+        p.rate = rate;
+        p.frameBytes = frameBytes;
+        p.since = now;
+        // The server has played all it had: the first buffer handed out starts afresh.
+        p.fromEmpty = m_queued == 0 &&
+                      (m_lastTake == std::chrono::steady_clock::time_point{} || now - m_lastTake > 2 * m_bufferTime);
+        m_placing = p;
+    }
+    m_wake.notify_all();
+}
+
+void OutputQueue::unplace()
+{
+    clear();
+    std::lock_guard lock(m_mutex);
+    m_placing.reset();
+}
+
+bool OutputQueue::placing() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_placing.has_value();
+}
+
+std::chrono::nanoseconds OutputQueue::placedWait() const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_placing)
+        return std::chrono::nanoseconds(0);
+    return std::max(std::chrono::nanoseconds(0), m_placing->at - std::chrono::steady_clock::now());
+}
+
+bool OutputQueue::fillPlacing(std::uint8_t *out, int len, std::chrono::steady_clock::time_point called)
+{
+    using namespace std::chrono;
+    Placing &p = *m_placing;
+    const std::int64_t frames = len / p.frameBytes;
+    const auto framesIn = [&p](nanoseconds t) { return t.count() * p.rate / 1000000000; };
+    if (p.handed == 0 && p.fromEmpty)
+        p.first = called;
+    if (called - p.since >= WarmUp) {
+        const steady_clock::time_point pace = called - nanoseconds(p.handed * 1000000000 / p.rate);
+        if (!p.paced || pace < p.pace)
+            p.pace = pace;
+        p.paced = true;
+        if (p.first)
+            m_depth = *p.first - p.pace;
+    }
+    // The frame, counted from the placing's start, that reaches the loudspeaker at `at`: from the first
+    // buffer, which the server plays at once, or else from the pace and the depth measured before; one past
+    // this buffer while nothing is placed yet, or while neither is known and the moment has not come.
+    std::int64_t start = p.handed + frames;
+    if (m_queued > 0 && p.first)
+        start = framesIn(duration_cast<nanoseconds>(p.at - p.startDelay - *p.first));
+    else if (m_queued > 0 && p.paced && m_depth)
+        start = framesIn(duration_cast<nanoseconds>(p.at - p.startDelay - *m_depth - p.pace));
+    else if (m_queued > 0 && called >= p.at - m_bufferTime)
+        start = 0;
+    const std::int64_t silence = std::clamp<std::int64_t>(start - p.handed, 0, frames) * p.frameBytes;
+    std::memset(out, 0, size_t(silence));
+    if (start >= p.handed + frames) {
+        p.handed += frames;
+        return take(out, len, len);
+    }
+    m_placing.reset();
+    // The rest of this buffer from the queue, without waiting: the placed sound is all queued by now.
+    return take(out, silence, len);
+}
+
 void OutputQueue::fill(std::uint8_t *out, int len)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point called = Clock::now();
     std::unique_lock lock(m_mutex);
-    m_wake.wait(lock, [this] { return m_queued > 0 || m_closed; });
-    // Time spent waiting above for any sound at all is time the server has played on meanwhile.
-    Clock::time_point until = Clock::now() + ShortFillWait;
-    if (m_next == Next::More && m_lastWasSound)
-        until = std::max(until, called + m_bufferTime / 2);
-    m_wake.wait_until(lock, until, [this, len] { return m_queued >= len || m_closed || m_next == Next::Nothing; });
-    std::int64_t done = 0;
+    // A placing that begins while this waits takes over at once.
+    const auto placing = [this] { return m_placing && !m_closed; };
+    m_wake.wait(lock, [&] { return m_queued > 0 || m_closed || placing(); });
+    bool room = false;
+    if (placing()) {
+        room = fillPlacing(out, len, called);
+    } else {
+        // Time spent waiting above for any sound at all is time the server has played on meanwhile.
+        Clock::time_point until = Clock::now() + ShortFillWait;
+        if (m_next == Next::More && m_lastWasSound)
+            until = std::max(until, called + m_bufferTime / 2);
+        m_wake.wait_until(lock, until,
+                          [&] { return m_queued >= len || m_closed || m_next == Next::Nothing || placing(); });
+        room = placing() ? fillPlacing(out, len, called) : take(out, 0, len);
+    }
+    // A worker waiting for room to queue more is woken outside the lock.
+    lock.unlock();
+    if (room)
+        m_taken.notify_all();
+}
+
+bool OutputQueue::take(std::uint8_t *out, std::int64_t from, int len)
+{
+    std::int64_t done = from;
     while (done < len && !m_chunks.empty()) {
         const QByteArray &front = m_chunks.front();
         const std::int64_t n = std::min<std::int64_t>(len - done, front.size() - m_frontUsed);
@@ -144,12 +240,9 @@ void OutputQueue::fill(std::uint8_t *out, int len)
         }
     }
     std::memset(out + done, 0, size_t(len - done));
-    m_lastWasSound = done == len;
-    m_lastTake = Clock::now();
-    const bool room = done > 0 && m_queued < m_roomBelow;
-    lock.unlock();
-    if (room)
-        m_taken.notify_all();
+    m_lastWasSound = done == len && from == 0;
+    m_lastTake = std::chrono::steady_clock::now();
+    return done > from && m_queued < m_roomBelow;
 }
 
 void OutputQueue::fillCallback(void *self, std::uint8_t *out, int len)

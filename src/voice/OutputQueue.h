@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // The sound that waits for the output, in the output's own sample format, filled into the output's buffers
@@ -75,6 +76,28 @@ public:
     // than that after a stall: the announcement's last sound then goes at once, so that no silence comes
     // before it.
     static constexpr std::chrono::milliseconds ShortFillWait{20};
+    // Placing the next sound at a moment known ahead (an announcement on the stroke of its boundary): from now
+    // on fill() never waits but hands out silence, and the first byte queued goes out at the frame that
+    // reaches the loudspeaker at `at`; then the queue runs as before. The output's frames are of `frameBytes`
+    // at `rate`.
+    //
+    // Where a frame reaches the loudspeaker is read off the times of the output's calls: when the placing
+    // begins on an output that has played all it had (just opened, or idle), the server plays the first
+    // buffer handed out at once, `startDelay` after the call (the server's own start), and every frame after
+    // it follows at the rate. On an output that still plays, the frame is found from the output's pace
+    // instead: after WarmUp (the output fills the server's buffer at once on its start) each call's time less
+    // the frames handed out before it, the earliest of these being the undelayed pace, and the server's depth
+    // ahead of it, measured by an earlier placing on this output as its first call's time less the pace. A
+    // start whose frame has passed goes at once; one with neither known, at the moment less a buffer.
+    void placeAt(std::chrono::steady_clock::time_point at, std::chrono::nanoseconds latency, int rate, int frameBytes);
+    // Drops the placing and what is queued.
+    void unplace();
+    // The placing waits for its frame to come.
+    bool placing() const;
+    // How long until the placed sound's moment; zero when nothing is placed.
+    std::chrono::nanoseconds placedWait() const;
+    static constexpr std::chrono::milliseconds WarmUp{250};
+
     // The same as a C callback for SDL, `self` being the queue.
     static void fillCallback(void *self, std::uint8_t *out, int len);
 
@@ -99,4 +122,26 @@ private:
     std::chrono::microseconds m_bufferTime{0};
     bool m_lastWasSound = false; // the last buffer handed out was all sound, no silence
     Next m_next = Next::Unknown;
+
+    struct Placing
+    {
+        std::chrono::steady_clock::time_point at;
+        std::chrono::nanoseconds startDelay{0};
+        int rate = 0;
+        int frameBytes = 0;
+        std::chrono::steady_clock::time_point since;                // when placing began
+        bool fromEmpty = false;                                     // ... on an output that had played all it had
+        std::int64_t handed = 0;                                    // frames handed out since then
+        std::optional<std::chrono::steady_clock::time_point> first; // the first call, on such an output
+        bool paced = false;
+        std::chrono::steady_clock::time_point pace; // when frame 0 would have been taken, undelayed
+    };
+    std::optional<Placing> m_placing;
+    // How far ahead of the output's pace the server plays, once a placing has measured it.
+    std::optional<std::chrono::nanoseconds> m_depth;
+    // Fills the buffer while placing: silence until the placed sound's frame, then the sound. Returns take()'s.
+    bool fillPlacing(std::uint8_t *out, int len, std::chrono::steady_clock::time_point called);
+    // Fills out[from, len) from the queue, the rest with silence; under the lock. True when it took sound and
+    // left the queue below what a worker waits for room under (the caller wakes it once unlocked).
+    bool take(std::uint8_t *out, std::int64_t from, int len);
 };

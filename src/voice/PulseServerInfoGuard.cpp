@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 namespace pulse_guard {
@@ -15,9 +16,13 @@ struct Asked
     void *userdata;
 };
 
+std::atomic<bool> pipeWire = false;
+
 void answered(pa_context *context, const pa_server_info *info, void *data)
 {
     const std::unique_ptr<Asked> asked(static_cast<Asked *>(data));
+    if (info != nullptr && info->server_name != nullptr)
+        pipeWire = std::strstr(info->server_name, "PipeWire") != nullptr;
     if (info != nullptr && asked->callback != nullptr)
         asked->callback(context, info, asked->userdata);
 }
@@ -47,6 +52,11 @@ ServerInfoRequest libpulseRequest()
     auto request = reinterpret_cast<ServerInfoRequest>(dlsym(libpulse, "pa_context_get_server_info"));
     dlclose(libpulse); // still loaded by whoever loaded it
     return request;
+}
+
+bool serverIsPipeWire()
+{
+    return pipeWire;
 }
 
 bool inEffect()

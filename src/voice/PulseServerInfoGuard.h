@@ -22,6 +22,9 @@ pa_operation *requestServerInfo(ServerInfoRequest request, pa_context *context, 
 // libpulse's own request, once libpulse is loaded (by SDL); null before.
 ServerInfoRequest libpulseRequest();
 
+// Whether the last answer came from PipeWire's PulseAudio server (its name says "on PipeWire").
+bool serverIsPipeWire();
+
 // Whether the libraries this process loads bind to the guarded request rather than to libpulse's.
 bool inEffect();
 

@@ -262,8 +262,13 @@ SdlClipDevice::SdlClipDevice(std::shared_ptr<Opener> opener, QObject *parent)
     m_idle.setSingleShot(true);
     m_idle.setInterval(IdleReleaseMs);
     connect(&m_idle, &QTimer::timeout, this, [this] {
-        if (!m_open && Mode() != ModePlaying)
+        if (!m_open && Mode() != ModePlaying && !m_plan)
             releaseInBackground();
+    });
+    m_planExpiry.setSingleShot(true);
+    connect(&m_planExpiry, &QTimer::timeout, this, [this] {
+        if (m_plan && !m_plan->adopted)
+            dropPlan();
     });
     m_lateOpening.setInterval(50);
     connect(&m_lateOpening, &QTimer::timeout, this, &SdlClipDevice::checkLateOpening);
@@ -271,6 +276,7 @@ SdlClipDevice::SdlClipDevice(std::shared_ptr<Opener> opener, QObject *parent)
 
 SdlClipDevice::~SdlClipDevice()
 {
+    dropPlan();
     finishPrefetch();
     if (m_nowWorker.valid())
         m_nowWorker.wait();
@@ -524,8 +530,96 @@ void SdlClipDevice::finishPrefetch()
     m_ahead.clear();
 }
 
+void SdlClipDevice::dropPlan()
+{
+    if (!m_plan)
+        return;
+    if (m_plan->placed.valid())
+        m_plan->placed.wait();
+    if (m_queue == m_plan->queue)
+        m_queue->unplace();
+    m_plan.reset();
+    m_planExpiry.stop();
+    // The output opened for it is released as after any announcement.
+    if (!m_open && m_output != 0)
+        m_idle.start();
+    qCDebug(lcVoice) << "the announcement planned ahead did not come; its sound is dropped";
+}
+
+std::chrono::nanoseconds SdlClipDevice::serverStartDelay() const
+{
+    // The server's name comes with its information, which SDL asks for as its PulseAudio driver starts.
+    const bool pipeWire = m_driver == "pulseaudio" && pulse_guard::serverIsPipeWire();
+    return std::chrono::microseconds(pipeWire ? PipeWirePulseStartUs : 0);
+}
+
+void SdlClipDevice::expectAt(const QDateTime &at, const QStringList &clipPaths)
+{
+    using namespace std::chrono;
+    // Every tick that will not announce says so.
+    if (!m_plan && clipPaths.isEmpty())
+        return;
+    const nanoseconds lead =
+        milliseconds(at.toMSecsSinceEpoch()) - duration_cast<nanoseconds>(system_clock::now().time_since_epoch());
+    // The same plan again (looked at once more before its moment) stays as it is.
+    if (m_plan && !m_plan->adopted && clipPaths == m_plan->paths && at.isValid() &&
+        abs(steady_clock::now() + lead - m_plan->at) < milliseconds(5))
+        return;
+    dropPlan();
+    if (clipPaths.isEmpty() || !at.isValid())
+        return;
+    if (lead < milliseconds(PlanLeadMinMs) || lead > milliseconds(PlanLeadMaxMs))
+        return;
+    const steady_clock::time_point when = steady_clock::now() + lead;
+    prefetch(clipPaths);
+    if (m_output == 0 || m_ahead.isEmpty())
+        return;
+    m_queue->placeAt(when, serverStartDelay(), m_format.rate, m_format.frameBytes());
+    m_queue->expect(OutputQueue::Next::More);
+    const std::shared_future<qint64> placed =
+        std::async(std::launch::async, [queue = m_queue, format = m_format, first = m_ahead.front()] {
+            const Prepared &clip = first.clip.get();
+            if (clip.error != ClipError::None || clip.pcm.isEmpty() || !(clip.format == format))
+                return qint64(0);
+            // The clip's start; a long clip's rest streams once it plays (play() attaches its feed).
+            queue->append(clip.pcm);
+            return qint64(clip.pcm.size());
+        }).share();
+    m_plan = Plan{when, clipPaths, m_queue, placed, false};
+    m_planExpiry.start(int(duration_cast<milliseconds>(lead).count()) + PlanLateMs);
+}
+
+bool SdlClipDevice::openPlacedClip()
+{
+    const Plan plan = *std::exchange(m_plan, std::nullopt);
+    const qint64 placed = plan.placed.get();
+    // An output that went away meanwhile is opened again by ensureOutput(), with an empty queue of its own.
+    if (placed > 0 && m_queue == plan.queue && ensureOutput() && m_queue == plan.queue) {
+        if (m_ahead.front().clip.get().more)
+            m_rest = m_ahead.front().rest;
+        m_ahead.removeFirst();
+        m_announced = true;
+        m_open = true;
+        m_placedClip = true;
+        return true;
+    }
+    if (m_queue == plan.queue)
+        m_queue->unplace();
+    return false;
+}
+
 void SdlClipDevice::prefetch(const QStringList &clipPaths)
 {
+    if (m_plan) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_plan->adopted && clipPaths == m_plan->paths &&
+            now >= m_plan->at - std::chrono::milliseconds(PlanEarlyMs) &&
+            now <= m_plan->at + std::chrono::milliseconds(PlanLateMs)) {
+            m_plan->adopted = true;
+            return;
+        }
+        dropPlan();
+    }
     finishPrefetch();
     if (clipPaths.isEmpty())
         return;
@@ -608,7 +702,13 @@ void SdlClipDevice::openClip()
     m_rest = {};
     m_open = false;
     m_announced = false;
+    m_placedClip = false;
     const QString path = fileName();
+    if (m_plan) {
+        if (m_plan->adopted && !m_ahead.isEmpty() && m_ahead.front().path == path && openPlacedClip())
+            return;
+        dropPlan();
+    }
 
     Prepared clip;
     qsizetype at = 0;
@@ -646,6 +746,22 @@ void SdlClipDevice::openClip()
 
 void SdlClipDevice::play()
 {
+    if (std::exchange(m_placedClip, false)) {
+        if (!m_open)
+            return;
+        // Queued already, and placed: what is left of its wait, and the clip (a long one's rest streams on).
+        const OutputQueue::Next after = nextAfterClip();
+        qint64 bytes = m_queue->queuedBytes();
+        if (m_rest != nullptr) {
+            m_rest->attach(m_queue, after, qint64(m_format.rate) * m_format.frameBytes());
+            bytes += m_rest->pendingBytes();
+        } else if (after != OutputQueue::Next::More) {
+            m_queue->expect(after);
+        }
+        m_playLengthMs = bytesToMs(bytes) + std::chrono::ceil<std::chrono::milliseconds>(m_queue->placedWait()).count();
+        m_playing = true;
+        return;
+    }
     if (!m_open || m_pcm.isEmpty() || !ensureOutput())
         return;
     const qint64 ahead = m_queue->queuedBytes();
@@ -696,6 +812,7 @@ void SdlClipDevice::command(Command c)
         break;
     case Command::Close:
         m_playing = false;
+        m_placedClip = false;
         m_open = false;
         m_pcm.clear();
         if (m_rest != nullptr) {

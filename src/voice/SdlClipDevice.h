@@ -14,6 +14,8 @@
 
 #include <array>
 
+#include <chrono>
+
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -135,6 +137,22 @@ public:
     qint64 clipLengthMs() const override;
     qint64 remainingMs() const override;
     void prefetch(const QStringList &clipPaths) override;
+    // Prepares the clips and opens the output now, and places the first clip so that its first frame reaches
+    // the loudspeaker at `at`: the output hands out silence meanwhile, and its first clip's sound from the
+    // frame that reaches it then (read off the times of SDL's takes, see
+    // OutputQueue::placeAt). The announcement that comes with a prefetch() of the same clips, from
+    // PlanEarlyMs before `at` to PlanLateMs after it, finds the first clip queued; anything else drops it.
+    void expectAt(const QDateTime &at, const QStringList &clipPaths) override;
+    // How far ahead a plan may be made.
+    static constexpr int PlanLeadMinMs = 100;
+    static constexpr int PlanLeadMaxMs = 5000;
+    static constexpr int PlanEarlyMs = 50;
+    static constexpr int PlanLateMs = 500;
+    // The sound server's start of a stream, in microseconds (see serverStartDelay()): PipeWire's PulseAudio
+    // server (pipewire-pulse) starts one some 5 ms after its first buffer, PulseAudio at once.
+    static constexpr int PipeWirePulseStartUs = 5000;
+    // Whether a plan waits for its announcement.
+    bool planned() const { return m_plan.has_value(); }
 
     // Loads SDL2 on a worker thread, once, so that the announcement to come does not wait for the library and
     // the thirty it brings. Until then the clock holds none of them; nothing of SDL runs before that
@@ -211,6 +229,13 @@ private:
     // Nothing more of the clips prepared ahead, nor of the open one, is wanted: their workers are let go.
     void dropFeeds();
     Prepared prepareNow(const QString &path);
+    // Drops a plan (expectAt()) that no announcement took, and its sound.
+    void dropPlan();
+    // Takes the adopted plan's placed clip as the open clip; false when there is none to take.
+    bool openPlacedClip();
+    // From the first take of a buffer by an output that had played all it had to that buffer's first frame
+    // at the loudspeaker: the sound server's start of a stream.
+    std::chrono::nanoseconds serverStartDelay() const;
     void openClip();
     void play();
     qint64 bytesToMs(qint64 bytes) const;
@@ -248,7 +273,18 @@ private:
 
     // The announcement's clips being prepared on the worker, in order; OPEN takes them from the front.
     QList<Ahead> m_ahead;
-    bool m_announced = false; // the open clip was announced ahead (prefetch())
+    struct Plan
+    {
+        std::chrono::steady_clock::time_point at;
+        QStringList paths;
+        std::shared_ptr<OutputQueue> queue;
+        std::shared_future<qint64> placed; // bytes of the first clip queued; 0 when it could not be
+        bool adopted = false;              // the announcement has come (its prefetch())
+    };
+    std::optional<Plan> m_plan;
+    bool m_placedClip = false; // the open clip is queued already, placed by a plan
+    QTimer m_planExpiry;       // drops a plan whose announcement has not come by PlanLateMs after its moment
+    bool m_announced = false;  // the open clip was announced ahead (prefetch())
     std::future<void> m_worker;
     std::future<void> m_loader;
 

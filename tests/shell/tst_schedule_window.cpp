@@ -52,6 +52,8 @@ private Q_SLOTS:
     void intervalOncePerMinute();
     void soundExpectedAhead_data();
     void soundExpectedAhead();
+    void strokePlannedAhead_data();
+    void strokePlannedAhead();
     void tickAnnouncementHidesTimeButton();
     void intervalMenu_data();
     void intervalMenu();
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void alarmStopEndsRinging();
     void alarmSwitchOffKeepsRinging();
     void alarmOffNeverRings();
+    void changedScheduleDropsThePlan();
 };
 
 void TestScheduleWindow::announcementsThroughTicks_data()
@@ -209,6 +212,53 @@ void TestScheduleWindow::soundExpectedAhead()
     // The look ahead leaves the tick's own state and work as they were.
     QCOMPARE(w.state().Hour24, qint16(time.hour()));
     QCOMPARE(w.lblTime->text(), time.toString(u"hh:mm:ss AP"_s).left(8));
+}
+
+void TestScheduleWindow::strokePlannedAhead_data()
+{
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<bool>("random"); // the language is "Random"
+    QTest::addColumn<bool>("allDay");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<bool>("planned");
+    QTest::newRow("a second before 6:00") << u"30min"_s << false << false << QTime(5, 59, 59) << true;
+    QTest::newRow("1min, before 9:08") << u"1min"_s << false << false << QTime(9, 7, 59) << true;
+    QTest::newRow("a second before midnight") << u"1hour"_s << false << true << QTime(23, 59, 59) << true;
+    QTest::newRow("two seconds before") << u"30min"_s << false << false << QTime(5, 59, 58) << false;
+    QTest::newRow("before 6:15, none due") << u"30min"_s << false << false << QTime(6, 14, 59) << false;
+    QTest::newRow("no interval") << u"Nothing"_s << false << false << QTime(5, 59, 59) << false;
+    QTest::newRow("a random language") << u"30min"_s << true << false << QTime(5, 59, 59) << false;
+}
+
+void TestScheduleWindow::strokePlannedAhead()
+{
+    // The tick before a boundary that will announce hands the device that boundary's moment and the very
+    // clips the boundary's tick then announces; every other tick hands it nothing, which drops a plan.
+    QFETCH(QString, interval);
+    QFETCH(bool, random);
+    QFETCH(bool, allDay);
+    QFETCH(QTime, time);
+    QFETCH(bool, planned);
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Engl"_s, u"En"_s, u"English"_s}}, u"English"_s));
+    w.intervalItemNamed(interval)->trigger();
+    if (allDay)
+        w.lblTimeSchedule->click();
+    if (random)
+        w.state().LangFolder = u"Random"_s;
+    f.freshTickAt(time);
+    QVERIFY(!f.device.plans.isEmpty());
+    const auto [at, clips] = f.device.plans.last();
+    QCOMPARE(!clips.isEmpty(), planned);
+    QVERIFY(f.device.played.isEmpty());
+    if (!planned)
+        return;
+    const QTime boundary = time.addSecs(1);
+    QCOMPARE(at, QDateTime(f.clock.currentDate().addDays(boundary < time ? 1 : 0), boundary));
+    f.tickAt(boundary);
+    QCOMPARE(f.device.prefetched.last(), clips);
+    QCOMPARE(f.device.played, clips);
+    QVERIFY(f.device.plans.last().second.isEmpty());
 }
 
 void TestScheduleWindow::tickAnnouncementHidesTimeButton()
@@ -616,6 +666,24 @@ void TestScheduleWindow::alarmOffNeverRings()
     f.freshTickAt(QTime(7, 30, 1));
     QVERIFY(!w.tmrAlarmInt->isActive());
     QVERIFY(w.cmdAlarmStop->isHidden());
+}
+
+void TestScheduleWindow::changedScheduleDropsThePlan()
+{
+    // The schedule changes after the plan was made: nothing is announced at the boundary, and the plan is dropped.
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Engl"_s, u"En"_s, u"English"_s}}, u"English"_s));
+    w.intervalItemNamed(u"30min"_s)->trigger();
+    f.freshTickAt(QTime(5, 59, 59));
+    QVERIFY(!f.device.plans.last().second.isEmpty());
+    const qsizetype plans = f.device.plans.size();
+    w.intervalItemNamed(u"Nothing"_s)->trigger();
+    // Looked at once more shortly before the boundary, and dropped there, before any of it sounds.
+    QTRY_COMPARE(f.device.plans.size(), plans + 1);
+    QVERIFY(f.device.plans.last().second.isEmpty());
+    f.tickAt(QTime(6, 0, 0));
+    QVERIFY(f.device.played.isEmpty());
+    QVERIFY(f.device.plans.last().second.isEmpty());
 }
 
 QTEST_MAIN(TestScheduleWindow)

@@ -50,6 +50,9 @@ public:
     // How often expectSoon() was called; nothing else comes of it.
     int expected = 0;
     void expectSoon() override { ++expected; }
+    // Each expectAt(), in call order: the moment and the clips; nothing else comes of it.
+    QList<std::pair<QDateTime, QStringList>> plans;
+    void expectAt(const QDateTime &at, const QStringList &clipPaths) override { plans.append({at, clipPaths}); }
     void setCommand(const QString &command) override
     {
         log.append(command);

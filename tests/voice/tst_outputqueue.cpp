@@ -53,6 +53,8 @@ private Q_SLOTS:
     void waitsLongerWhileTheBufferBeforePlays();
     void nothingToComePadsAtOnce_data();
     void nothingToComePadsAtOnce();
+    void placedSoundStartsAtItsFrame_data();
+    void placedSoundStartsAtItsFrame();
 };
 
 void TestOutputQueue::fillsInOrder_data()
@@ -239,6 +241,44 @@ void TestOutputQueue::nothingToComePadsAtOnce()
     auto next = std::async(std::launch::async, [&] { return filled(q, 4); });
     QCOMPARE(next.wait_for(5ms), std::future_status::timeout);
     QCOMPARE(next.get(), QByteArray("gh") + bytes(2, 0));
+}
+
+void TestOutputQueue::placedSoundStartsAtItsFrame_data()
+{
+    // A rate of 1000 frames a second and one byte a frame: a frame is a millisecond.
+    QTest::addColumn<int>("inMs");           // the moment, from the placing's start
+    QTest::addColumn<bool>("behindSilence"); // the sound comes after at least one buffer of silence
+    QTest::newRow("ahead") << 200 << true;
+    QTest::newRow("passed") << -10 << false;
+}
+
+void TestOutputQueue::placedSoundStartsAtItsFrame()
+{
+    // While placing, fill() hands out silence without waiting, then the placed sound, whole and once, from
+    // its frame on; a moment that has passed starts it at once.
+    QFETCH(int, inMs);
+    QFETCH(bool, behindSilence);
+    OutputQueue q;
+    q.setBufferTime(20ms);
+    q.placeAt(std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs), 0ms, 1000, 1);
+    QVERIFY(q.placing());
+    auto first = std::async(std::launch::async, [&] { return filled(q, 20); });
+    QVERIFY(first.wait_for(5s) == std::future_status::ready); // nothing queued, and no wait
+    QCOMPARE(first.get(), bytes(20, 0));
+    q.append(bytes(30, 'x'));
+    QByteArray heard;
+    for (int i = 0; i < 20 && !heard.contains('x'); ++i)
+        heard += filled(q, 20);
+    QVERIFY(!q.placing());
+    q.close(); // what is left comes without waiting for more
+    for (int i = 0; i < 2; ++i)
+        heard += filled(q, 20);
+    const qsizetype at = heard.indexOf('x');
+    QVERIFY(at >= 0);
+    QCOMPARE(heard.mid(at, 30), bytes(30, 'x'));
+    QCOMPARE(heard.count('x'), 30);
+    QCOMPARE(heard.left(at), bytes(int(at), 0));
+    QCOMPARE(at >= 20, behindSilence);
 }
 
 QTEST_GUILESS_MAIN(TestOutputQueue)
