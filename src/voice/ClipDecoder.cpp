@@ -107,6 +107,12 @@ DecodeResult checkFormat(const char *fmt, quint32 length)
         return failure(ClipError::UnsupportedFormat, u"%1 channels"_s.arg(channels));
     if (rate < MinClipRate || rate > MaxClipRate)
         return failure(ClipError::UnsupportedFormat, u"%1 Hz"_s.arg(rate));
+    // PCM and float whose block is smaller than a frame: SDL takes each block for a frame and widens it from
+    // beyond the data, so that what it gives back differs from one decoding to the next.
+    const qint64 block = le16(fmt + 12);
+    if ((tag == 0x0001 || tag == 0x0003) && block < qint64(channels) * (bits / 8))
+        return failure(ClipError::UnsupportedFormat,
+                       u"a block of %1 bytes, smaller than a frame of %2"_s.arg(block).arg(channels * (bits / 8)));
     return {};
 }
 

@@ -114,6 +114,14 @@ void TestClipDecoder::refusesDamagedClips_data()
     QTest::newRow("64-bit float") << patched16(patched16(good, 20, 3), 34, 64) << ClipError::UnsupportedFormat
                                   << u"64-bit floating"_s;
     QTest::newRow("unknown encoding") << seed(u"unknown-encoding"_s) << ClipError::UnsupportedFormat << u"0x0055"_s;
+    // SDL decodes these from beyond the data, differently each time.
+    QTest::newRow("block smaller than a frame")
+        << patched16(good, 32, 1) << ClipError::UnsupportedFormat << u"a block of 1 bytes, smaller than a frame of 2"_s;
+    QTest::newRow("block of 1 byte, 7 channels of 24 bits")
+        << QByteArray::fromHex("524946466401000057415645666d74201000000001000700401f0000401f000001001800646174614001"
+                               "0000")
+               .append(QByteArray(320, '\x5a'))
+        << ClipError::UnsupportedFormat << u"smaller than a frame of 21"_s;
     QTest::newRow("rate 0 Hz") << patched32(good, 24, 0) << ClipError::UnsupportedFormat << u"0 Hz"_s;
     QTest::newRow("rate 1 Hz") << patched32(good, 24, 1) << ClipError::UnsupportedFormat << u"1 Hz"_s;
     QTest::newRow("no RIFF") << QByteArray("RIFX").append(good.mid(4)) << ClipError::SdlRefused << QString();
