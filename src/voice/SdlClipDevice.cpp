@@ -1,3 +1,7 @@
+// The SDL clip device. One file past 600 lines: the announcement's clips, the output's life on the audio thread
+// and the plan for an announcement due at a known moment are one state machine over the same members (the
+// queue, the output, the clips ahead), and each step reads them all; split, every part would reach into the
+// others. The per-clip plan (reading, decoding, cutting, converting) lives apart, in ClipPreparer.
 #include "SdlClipDevice.h"
 
 #include "ClipPath.h"
