@@ -1,4 +1,5 @@
 #include "ClipPreparer.h"
+#include "SdlLibrary.h"
 #include "TestFiles.h"
 #include "TestWav.h"
 
@@ -31,6 +32,7 @@ Kept prepare(const QString &path, bool first, const ClipOutputFormat &format = O
     auto queue = std::make_shared<OutputQueue>();
     rest.attach(queue, OutputQueue::Next::Nothing, 1);
     std::thread worker([&] {
+        const SdlThreadCleanup cleanup; // a thread of the test's own that calls into SDL
         ClipPreparer preparer([&] {
             ++kept.formatAsked;
             return format;
@@ -318,6 +320,7 @@ void TestClipPreparer::holdsABoundedLookAhead()
     rest.attach(queue, OutputQueue::Next::Nothing, perSecond);
     PreparedClip start;
     std::thread worker([&] {
+        const SdlThreadCleanup cleanup;
         ClipPreparer preparer([] { return Output; });
         preparer.prepare(
             source, true, [&](PreparedClip clip) { start = std::move(clip); }, rest);
