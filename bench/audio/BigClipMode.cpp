@@ -19,19 +19,6 @@ namespace {
 // 30 s of voice-like sound in the largest format a voice folder is likely to hold.
 constexpr ClipFormat BigClip{"big", 96000, 2, 24, 12, 29960, 28};
 
-// A field of /proc/PID/status in MiB (VmRSS, VmHWM); NaN once the process has gone.
-double statusMiB(qint64 pid, const QByteArray &field)
-{
-    QFile f(u"/proc/%1/status"_s.arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nan("");
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return std::nan("");
-}
-
 struct MemoryFigures
 {
     // Idle before the first press; the median of the samples while it speaks; the most of them, or VmHWM when

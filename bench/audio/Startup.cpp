@@ -4,7 +4,6 @@
 #include "Util.h"
 #include "XServer.h"
 
-#include <QFile>
 #include <QProcess>
 
 #include <cmath>
@@ -22,18 +21,6 @@ struct StartRun
     double rssMiB = std::nan("");
     bool soundLoaded = false; // libSDL2 mapped when the memory was read
 };
-
-double rssMiB(qint64 pid)
-{
-    QFile f(u"/proc/"_s + QString::number(pid) + u"/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nan("");
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return double(line.mid(6).trimmed().split(' ').value(0).toLongLong()) / 1024.0;
-    }
-    return std::nan("");
-}
 
 StartRun startOnce(const QString &program, const QString &dir, const QProcessEnvironment &env)
 {
@@ -59,7 +46,7 @@ StartRun startOnce(const QString &program, const QString &dir, const QProcessEnv
             r.startupMs = double(line.mid(prefix.size()).trimmed().toLongLong() - t0) / 1e6;
     }
     sleepMs(silent ? 2200 : 2000);
-    r.rssMiB = rssMiB(p.processId());
+    r.rssMiB = statusMiB(p.processId(), "VmRSS");
     r.soundLoaded = mapsLibrary(p.processId(), "libSDL2");
     p.write("quit\n");
     p.closeWriteChannel();

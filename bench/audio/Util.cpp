@@ -1,5 +1,7 @@
 #include "Util.h"
 
+#include <QFile>
+
 #include <sys/prctl.h>
 
 #include <algorithm>
@@ -56,6 +58,18 @@ QByteArray dist(const std::vector<double> &v, int decimals)
         return "-";
     return num(median(v), decimals) + " / " + num(maxOf(v), decimals) +
            " (n=" + QByteArray::number(qsizetype(v.size())) + ")";
+}
+
+double statusMiB(qint64 pid, const QByteArray &field)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nan("");
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return std::nan("");
 }
 
 } // namespace nirpbench

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small helpers of bench_audio: time (CLOCK_MONOTONIC, as the helper programs stamp it), statistics,
-// child processes and the printing of figures.
+// child processes, their memory and the printing of figures.
 #include "MonotonicClock.h"
 
 #include <QByteArray>
@@ -22,6 +22,9 @@ double maxOf(const std::vector<double> &v);
 void endWithParent(QProcess &p);
 // Asks a process to end (SIGTERM), and kills it if it has not after graceMs.
 void endProcess(QProcess &p, int graceMs);
+
+// A field of /proc/PID/status in MiB (VmRSS, VmHWM); NaN once the process has gone.
+double statusMiB(qint64 pid, const QByteArray &field);
 
 // A figure with `decimals` ("-" for NaN), and a distribution as "median / max (n=N)".
 QByteArray num(double v, int decimals = 1);
