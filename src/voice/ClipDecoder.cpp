@@ -506,12 +506,6 @@ qint64 partMargin(qint64 step)
 
 } // namespace
 
-qint64 clipPartReach(const DecodedClip &clip, int rate, qint64 to)
-{
-    const qint64 step = partSteps(clip, rate).first;
-    return to / step * step + partMargin(step);
-}
-
 ClipPartSpan clipPartSpan(int clipRate, int rate, qint64 total, qint64 from, qint64 to)
 {
     DecodedClip shape;

@@ -134,9 +134,6 @@ PcmResult convertClip(const DecodedClip &clip, int rate, int channels);
 // frames one whole number of output frames spans); a `to` at or past the end takes the rest of the clip.
 PcmResult convertClipPart(const DecodedClip &clip, int rate, int channels, qint64 from, qint64 to);
 qint64 clipPartStep(const DecodedClip &clip, int rate);
-// The frames convertClipPart() reads, from the part's start on, for a part that ends at `to` and is not the
-// clip's last: a clip's head (decodeClipHead()) converts a part as the whole clip does if it holds more.
-qint64 clipPartReach(const DecodedClip &clip, int rate, qint64 to);
 // Frames of context either side of a part, at least (SDL's resampling filter reaches about ten).
 inline constexpr qint64 PartMarginFrames = 256;
 
