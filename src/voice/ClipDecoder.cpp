@@ -267,52 +267,6 @@ DecodeResult decodeClipBytes(QByteArrayView bytes)
     return result;
 }
 
-DecodeResult decodeClipHead(QByteArrayView bytes, int ms)
-{
-    if (bytes.size() > MaxClipFileBytes)
-        return decodeClipBytes(bytes);
-    ClipLayout layout;
-    DecodeResult checked = checkChunks(bytes, &layout);
-    if (!checked.ok())
-        return checked;
-    const auto whole = [] { return failure(ClipError::UnsupportedFormat, u"decoded whole only"_s); };
-    const char *d = bytes.data();
-    // Only the plain layout is cut: one "fmt " chunk, then the "data" chunk. Whatever else the chunks before
-    // the data hold is kept; those after it are left out.
-    const qint64 fmt = layout.fmt;
-    const qint64 data = layout.data;
-    if (ms <= 0 || !layout.plain || fmt < 0 || data < 0 || le32(d + fmt + 4) < 16)
-        return whole();
-    quint16 tag = le16(d + fmt + 8);
-    if (tag == 0xfffe && le32(d + fmt + 4) >= 40)
-        tag = le16(d + fmt + 8 + 24);
-    const qint64 channels = le16(d + fmt + 8 + 2);
-    const qint64 bits = le16(d + fmt + 8 + 14);
-    // A frame as its header gives it, and as SDL reads it.
-    const qint64 blockAlign = le16(d + fmt + 8 + 12);
-    if (bits % 8 != 0 || blockAlign != channels * bits / 8)
-        return whole();
-    const qint64 dataBytes = le32(d + data + 4);
-    const qint64 frames = qint64(le32(d + fmt + 8 + 4)) * ms / 1000;
-    // SDL refuses a data chunk that ends inside a frame; its start would decode all the same.
-    if ((tag != 0x0001 && tag != 0x0003) || blockAlign <= 0 || dataBytes % blockAlign != 0 || frames <= 0 ||
-        frames >= dataBytes / blockAlign)
-        return whole();
-    // The header as it is up to the data, then the first frames: a shorter clip of the same kind.
-    const qint64 headBytes = frames * blockAlign;
-    QByteArray head;
-    head.reserve(qsizetype(data + 8 + headBytes));
-    head.append(d, qsizetype(data + 8));
-    head.append(d + data + 8, qsizetype(headBytes));
-    const auto setLe32 = [&head](qint64 at, quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            head[qsizetype(at + i)] = char(v >> (8 * i) & 0xff);
-    };
-    setLe32(data + 4, quint32(headBytes));
-    setLe32(4, quint32(head.size() - 8));
-    return decodeClipBytes(head);
-}
-
 DecodeResult decodeClipFile(const QString &hostPath)
 {
     ClipFileBytes file = readClipFile(hostPath);

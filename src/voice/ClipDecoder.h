@@ -116,12 +116,6 @@ int openClipFile(const QString &hostPath, qint64 *size, ClipFileBytes *failed);
 // Reads exactly n bytes at a position of a file; false on an I/O error or a file that ends before.
 bool readClipAt(int fd, qint64 at, char *out, qint64 n);
 
-// Decodes the first `ms` milliseconds of a clip alone, so that the start of a large clip can be converted and
-// played before the whole is decoded (which takes milliseconds for a few seconds of 96 kHz sound). The bytes
-// are checked whole, as decodeClipBytes() checks them. Only PCM and floating-point clips are cut, since their
-// frames decode one by one, so that the start decodes to exactly the whole clip's first frames; any other
-// encoding, and a clip no longer than that, gives UnsupportedFormat: decode those whole.
-DecodeResult decodeClipHead(QByteArrayView bytes, int ms);
 // Sets SDL's strict WAV hints and has SDL pick its sample converters (the first decode or conversion does it
 // anyway). Neither has a lock in SDL: a program that sets other hints, or converts on several threads at once,
 // calls this first, on the thread that sets them.

@@ -1,8 +1,7 @@
 // libFuzzer entry for the clip decoder's bytes entries. Any bytes must decode or be refused without a crash, a
 // hang or a sanitizer report; a clip that decodes must be self-consistent and convert to the output formats
-// the player uses. A head decoded alone must be the start of the whole clip, which must decode too; a clip
-// checked from its headers and decoded window by window must be accepted or refused as the whole decoding
-// is, and its windows must be that decoding's frames.
+// the player uses. A clip checked from its headers and decoded window by window must be accepted or refused as
+// the whole decoding is, and its windows must be that decoding's frames.
 #include "ClipDecoder.h"
 #include "ClipSource.h"
 
@@ -27,19 +26,6 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const DecodeResult r = decodeClipBytes(QByteArrayView(data, qsizetype(size)));
-    const DecodeResult head = decodeClipHead(QByteArrayView(data, qsizetype(size)), 1);
-    if (head.ok()) {
-        if (!r.ok())
-            fail("a head decoded from a clip that is refused whole", data, size);
-        if (head.clip.format != r.clip.format || head.clip.channels != r.clip.channels ||
-            head.clip.rate != r.clip.rate || head.clip.bytes >= r.clip.bytes ||
-            std::memcmp(head.clip.samples.get(), r.clip.samples.get(), head.clip.bytes) != 0)
-            fail("a head that is not the whole clip's start", data, size);
-    } else if (r.ok() && head.error != ClipError::UnsupportedFormat && head.error != ClipError::SdlRefused) {
-        // Not cut, or refused by SDL: the clip is decoded whole then. Any other refusal is one of the checks,
-        // which the whole clip passed.
-        fail("a head refused by a check the whole clip passes", data, size);
-    }
     ClipSource source = ClipSource::fromBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (source.error() != r.error)
         fail("a clip checked window by window judged otherwise than decoded whole", data, size);

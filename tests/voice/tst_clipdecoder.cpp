@@ -48,8 +48,6 @@ private Q_SLOTS:
     void convertsToTheOutput();
     void partsJoinToTheWhole_data();
     void partsJoinToTheWhole();
-    void headIsTheWholeClipsStart_data();
-    void headIsTheWholeClipsStart();
     void fuzzEntryOnSeedsAndMutations();
 };
 
@@ -304,75 +302,6 @@ void TestClipDecoder::partsJoinToTheWhole()
     for (qsizetype i = 0; i < whole.pcm.size() / 2; ++i)
         worst = qMax(worst, std::abs(int(a[i]) - int(b[i])));
     QVERIFY2(worst <= 2, qPrintable(u"samples differ by up to %1"_s.arg(worst)));
-}
-
-void TestClipDecoder::headIsTheWholeClipsStart_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("ms");
-    QTest::addColumn<ClipError>("error"); // UnsupportedFormat: not cut, to be decoded whole
-    QTest::addColumn<qint64>("frames");
-    const auto tone = [](int ms, int rate, int channels, Enc enc) { return toneWav({440, ms, rate, channels, enc}); };
-    QTest::newRow("24-bit stereo 96 kHz") << tone(3000, 96000, 2, Enc::S24) << 300 << ClipError::None << qint64(28800);
-    QTest::newRow("8-bit") << tone(700, 11025, 1, Enc::U8) << 300 << ClipError::None << qint64(3307);
-    QTest::newRow("16-bit") << tone(700, 44100, 2, Enc::S16) << 300 << ClipError::None << qint64(13230);
-    QTest::newRow("32-bit") << tone(700, 16000, 2, Enc::S32) << 300 << ClipError::None << qint64(4800);
-    QTest::newRow("float") << tone(700, 48000, 1, Enc::F32) << 300 << ClipError::None << qint64(14400);
-    // A chunk ahead of the format is kept, one after the data is left out.
-    QByteArray listed = seed(u"list-chunk-odd-size"_s);
-    listed.append("LIST", 4);
-    put32(listed, 5);
-    listed.append("INFOx\0", 6);
-    listed = patched32(listed, 4, quint32(listed.size() - 8));
-    QVERIFY(decodeClipBytes(listed).ok());
-    QTest::newRow("chunks before and after the data") << listed << 10 << ClipError::None << qint64(441);
-    QTest::newRow("no longer than the head")
-        << tone(300, 48000, 1, Enc::S16) << 300 << ClipError::UnsupportedFormat << qint64(0);
-    // SDL reads a PCM frame as channels times sample size, whatever the header's block size says.
-    QTest::newRow("block size not a frame's")
-        << patched16(tone(700, 8000, 2, Enc::S16), 32, 1) << 300 << ClipError::UnsupportedFormat << qint64(0);
-    // The data ends inside a frame (its last byte is the pad): SDL refuses the whole clip.
-    QByteArray partFrame = tone(700, 8000, 1, Enc::S16);
-    partFrame = patched32(partFrame, 40, quint32(partFrame.size() - 44 - 1));
-    QVERIFY(!decodeClipBytes(partFrame).ok());
-    QTest::newRow("data ending inside a frame") << partFrame << 300 << ClipError::UnsupportedFormat << qint64(0);
-    QTest::newRow("mu-law") << tone(700, 8000, 1, Enc::MuLaw) << 300 << ClipError::UnsupportedFormat << qint64(0);
-    QTest::newRow("A-law") << tone(700, 8000, 1, Enc::ALaw) << 300 << ClipError::UnsupportedFormat << qint64(0);
-    // Damage anywhere in the file is found before any of it is decoded, as for the whole clip.
-    QTest::newRow("cut short") << seed(u"cut-short"_s) << 10 << ClipError::Truncated << qint64(0);
-    QTest::newRow("data past the RIFF end")
-        << seed(u"data-past-riff-end"_s) << 10 << ClipError::BadChunkSize << qint64(0);
-    QByteArray badTail = seed(u"s16-mono-44k"_s);
-    badTail.append("junk", 4);
-    put32(badTail, 1000);
-    badTail = patched32(badTail, 4, quint32(badTail.size() - 8 + 1000));
-    QTest::newRow("a chunk after the data cut short") << badTail << 10 << ClipError::Truncated << qint64(0);
-}
-
-void TestClipDecoder::headIsTheWholeClipsStart()
-{
-    // A large first clip starts from its head, and goes on from the whole decoded later: the head must be
-    // exactly the whole clip's first frames, and a clip that would be refused must be refused before it.
-    QFETCH(QByteArray, bytes);
-    QFETCH(int, ms);
-    QFETCH(ClipError, error);
-    QFETCH(qint64, frames);
-    const DecodeResult head = decodeClipHead(bytes, ms);
-    QCOMPARE(clipErrorName(head.error), clipErrorName(error));
-    if (error != ClipError::None) {
-        QVERIFY(!head.clip.samples);
-        if (error != ClipError::UnsupportedFormat)
-            QCOMPARE(clipErrorName(decodeClipBytes(bytes).error), clipErrorName(error));
-        return;
-    }
-    const DecodeResult whole = decodeClipBytes(bytes);
-    QVERIFY(whole.ok());
-    QCOMPARE(head.clip.frames(), frames);
-    QCOMPARE(head.clip.format, whole.clip.format);
-    QCOMPARE(head.clip.channels, whole.clip.channels);
-    QCOMPARE(head.clip.rate, whole.clip.rate);
-    QVERIFY(whole.clip.frames() > frames);
-    QVERIFY(std::memcmp(head.clip.samples.get(), whole.clip.samples.get(), head.clip.bytes) == 0);
 }
 
 void TestClipDecoder::fuzzEntryOnSeedsAndMutations()
