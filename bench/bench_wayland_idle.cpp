@@ -6,8 +6,8 @@
 //   bench_wayland_idle [seconds [weston option...]]
 //
 // Default 30 s per display server; needs weston, qt6-wayland and Xvfb. Weston's headless output renders
-// nothing by default and so hands each buffer back as it repaints; `--use-pixman` or `--use-gl` make it
-// keep the buffer until the next one comes, as a compositor with a real renderer does.
+// nothing by default and hands each buffer back as it repaints, as its GL renderer does; with
+// `--use-pixman` it keeps each buffer until the next one comes, which answers every frame twice.
 
 #include "Xvfb.h"
 
