@@ -3,7 +3,11 @@
 // Each is followed by the bare Qt label clock of bench_audio on the same server, which shows what Qt itself
 // costs for one frame a second (with the frame-callback watch off on Wayland, as the clock has it).
 //
-//   bench_wayland_idle [seconds]        (default 30 per display server; needs weston, qt6-wayland and Xvfb)
+//   bench_wayland_idle [seconds [weston option...]]
+//
+// Default 30 s per display server; needs weston, qt6-wayland and Xvfb. Weston's headless output renders
+// nothing by default and hands each buffer back as it repaints, as its GL renderer does; with
+// `--use-pixman` it keeps each buffer until the next one comes, which answers every frame twice.
 
 #include "Xvfb.h"
 
@@ -106,6 +110,9 @@ void measureBoth(const QString &server, QProcessEnvironment env, int seconds)
 int main(int argc, char *argv[])
 {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    QStringList westonOptions;
+    for (int i = 2; i < argc; ++i)
+        westonOptions << QString::fromLocal8Bit(argv[i]);
     QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
@@ -123,12 +130,16 @@ int main(int argc, char *argv[])
         compositor.setStandardOutputFile(runtime.filePath(u"weston.log"_s));
         compositor.setStandardErrorFile(runtime.filePath(u"weston.log"_s));
         endWithParent(compositor);
-        compositor.start(weston, {u"--backend=headless-backend.so"_s, u"--socket=nirp-bench"_s, u"--idle-time=0"_s});
+        compositor.start(weston,
+                         QStringList{u"--backend=headless-backend.so"_s, u"--socket=nirp-bench"_s, u"--idle-time=0"_s} +
+                             westonOptions);
         if (waitFor([&] { return QFile::exists(runtime.filePath(u"nirp-bench"_s)); }, 20000)) {
             QProcessEnvironment env = base;
             env.insert(u"WAYLAND_DISPLAY"_s, u"nirp-bench"_s);
             env.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
-            measureBoth(u"weston (headless)"_s, env, seconds);
+            measureBoth(
+                u"weston (headless%1)"_s.arg(westonOptions.isEmpty() ? QString() : u' ' + westonOptions.join(u' ')),
+                env, seconds);
         } else {
             std::printf("weston did not start; see %s\n", qPrintable(runtime.filePath(u"weston.log"_s)));
         }
