@@ -184,6 +184,7 @@ void TestSetupStamp::changeBringsCheckBack_data()
     QTest::newRow("clip deleted") << u"delete"_s << u"English/07h.wav"_s;
     QTest::newRow("clip replaced by a link to itself elsewhere") << u"link"_s << QString();
     QTest::newRow("clip rewritten in place, same bytes, old times put back") << u"rewrite"_s << QString();
+    QTest::newRow("clip silenced in place, same size") << u"damage"_s << QString();
     QTest::newRow("language folder removed") << u"folder removed"_s << u"Thai/07hAM.wav"_s;
     QTest::newRow("file added to a language folder") << u"file added"_s << QString();
     QTest::newRow("manifest says an older version made a clip") << u"manifest"_s << u"German/07.wav"_s;
@@ -219,6 +220,11 @@ void TestSetupStamp::changeBringsCheckBack()
         f.close();
         const timespec times[2] = {st.st_atim, st.st_mtim};
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(clip).constData(), times, 0) == 0);
+    } else if (change == u"damage") {
+        QFile f(clip);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(44));
+        QCOMPARE(f.write(QByteArray(clipBytes.size() - 44, '\0')), clipBytes.size() - 44);
     } else if (change == u"folder removed") {
         QVERIFY(QDir(m_dir + u"/Thai"_s).removeRecursively());
     } else if (change == u"file added") {
@@ -247,7 +253,13 @@ void TestSetupStamp::changeBringsCheckBack()
     }
 
     const Start s = start();
-    QVERIFY2(s.err.isEmpty(), qPrintable(s.err));
+    if (change == u"damage") {
+        // A clip that no longer has the bytes nirp-voices made is the user's: reported, and the clock starts.
+        QVERIFY2(s.err.contains(u"07h.wav (silent)"_s) && s.err.contains(u"nirp: nirp-voices could not prepare"_s),
+                 qPrintable(s.err));
+    } else {
+        QVERIFY2(s.err.isEmpty(), qPrintable(s.err));
+    }
     QCOMPARE(s.clockStarts, 1);
     const StampSeen after = seeStamp(m_stamp);
     QVERIFY2(after != before, "the folder was not checked");
@@ -267,7 +279,8 @@ void TestSetupStamp::changeBringsCheckBack()
     }
     for (const voices::Language &l : voices::languages()) {
         const QString folder = m_dir + u'/' + QString::fromUtf16(l.folder);
-        QVERIFY2(voices::findBadClips(folder, QString::fromUtf16(l.type)).isEmpty(), qPrintable(folder));
+        const qsizetype bad = voices::findBadClips(folder, QString::fromUtf16(l.type)).size();
+        QCOMPARE(bad, change == u"damage" && QStringView(l.folder) == u"English" ? 1 : 0);
     }
 
     // Back to a complete folder left alone, with a stamp that holds, for the rows that follow.
@@ -276,6 +289,8 @@ void TestSetupStamp::changeBringsCheckBack()
         QVERIFY(QFile::rename(m_tmp.filePath(u"07h elsewhere.wav"_s), clip));
     } else if (change == u"file added") {
         QVERIFY(QFile::remove(m_dir + u"/French/notes.txt"_s));
+    } else if (change == u"damage") {
+        QVERIFY(writeFile(clip, clipBytes));
     }
     stampAfresh();
 }
