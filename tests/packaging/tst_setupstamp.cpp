@@ -317,6 +317,17 @@ void TestSetupStamp::stampCannotBeWritten()
                               QDir::AllEntries | QDir::Hidden | QDir::System);
     QCOMPARE(leftovers, QStringList{QString::fromLatin1(voices::SetupStampName)});
     QVERIFY(seeStamp(m_stamp).bytes.contains("\nsum "));
+
+    // What a save killed half-way left behind goes at the next check.
+    const QString leftover = m_dir + u"/."_s + QString::fromLatin1(voices::SetupStampName) + u".nirp-save-Ab3xY9"_s;
+    QVERIFY(writeFile(leftover, "half"));
+    const timespec old[2] = {{978307200, 0}, {978307200, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(leftover).constData(), old, 0) == 0);
+    QVERIFY(QFile::remove(m_stamp));
+    const Start s = start();
+    QVERIFY2(s.err.isEmpty(), qPrintable(s.err));
+    QVERIFY(!QFileInfo::exists(leftover));
+    QVERIFY(seeStamp(m_stamp).present);
 }
 
 void TestSetupStamp::readOnlyFolderStarts()

@@ -13,6 +13,7 @@
 #include "Voices.h"
 #include "WordTables.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,6 +126,7 @@ QByteArray starterSettingsBytes()
 
 int setupFolder(const QString &dir, QTextStream &out, QTextStream &err)
 {
+    const QDateTime started = QDateTime::currentDateTimeUtc();
     if (!QDir().mkpath(dir) || !QFileInfo(dir).isDir()) {
         err << u"cannot create folder %1"_s.arg(dir) << Qt::endl;
         return ExitBad;
@@ -218,7 +220,9 @@ int setupFolder(const QString &dir, QTextStream &out, QTextStream &err)
 
     // A folder found complete, and left as it was, is not checked again at the next start while its stamp holds
     // (nirp-prepare). The stamp is only a shortcut: when it cannot be written the next start checks everything.
-    const QByteArray stampPath = QFile::encodeName(QDir(dir).filePath(QString::fromLatin1(SetupStampName)));
+    const QString stampName = QDir(dir).filePath(QString::fromLatin1(SetupStampName));
+    const QByteArray stampPath = QFile::encodeName(stampName);
+    removeSaveLeftovers(stampName, started);
     if (ok && !madeAny && !wroteIni && stamp)
         saveFileSafely(stampPath, QByteArray::fromStdString(*stamp));
     else
