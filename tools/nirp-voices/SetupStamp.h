@@ -2,8 +2,8 @@
 
 // The record a complete `nirp-voices setup` leaves in the clock's working folder, so that the next start can tell,
 // from a few hundred stat() calls and without starting nirp-voices, that nothing the check looked at has changed.
-// Plain C++ and POSIX only: nirp-prepare reads it on every start of the clock and must start in well under a
-// millisecond, which a program linked with Qt, SDL or the speech engines cannot.
+// Plain C++ and POSIX only: nirp-prepare reads it on every start of the clock and must start in about half a
+// millisecond, where a program linked with Qt, SDL or the speech engines takes several.
 //
 // The stamp lists each file the check depends on with its identity as lstat() gives it (device, inode, type and
 // permissions, size, modification and change times to the nanosecond; for a link, also those of what it leads
@@ -11,7 +11,6 @@
 // rewritten in place (even to the same size, even with its old modification time put back), replaced by another
 // file or a link, a folder or manifest changed, or another nirp-voices, each shows as a different line.
 
-#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
