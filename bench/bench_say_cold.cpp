@@ -2,6 +2,7 @@
 // espeak-ng's own cold start, on a PulseAudio null sink of the benchmark's own; then what the launcher adds:
 // `nirp --say` against nirp-say started in the folder directly, and, on an Xvfb of the benchmark's own, the
 // launched clock against the clock program started directly and a bare Qt window, each to its window's map.
+// Another build's launcher (NIRPBENCH_OTHER_LAUNCHER) can take part in the same rounds.
 //
 // The first sound is read off a recording of the sink's monitor: each fragment read is stamped with the time
 // its last frame left the sink (the read's time less the latency the server reports). The voices are the ones
@@ -22,6 +23,8 @@
 #include "audio/Util.h"
 #include "audio/XServer.h"
 
+#include "SetupStamp.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -38,6 +41,8 @@
 #include <signal.h>
 
 using namespace Qt::StringLiterals;
+using voices::SetupStampName;
+using voices::SetupStampQuietMs;
 
 namespace {
 
@@ -262,14 +267,17 @@ std::vector<Figures> measureAll(const std::vector<Program> &programs, int runs, 
     return figures;
 }
 
-// The rows, then what the first program (through the launcher) takes more than the second (without it).
+// The rows, then what the first program (through the launcher) takes more than the second (without it), and the
+// same for another build's launcher when `other` is its row.
 void printTable(const char *title, const std::vector<Program> &programs, const std::vector<Figures> &figures,
-                const char *difference)
+                const char *difference, std::optional<size_t> other = std::nullopt)
 {
     std::printf("\n%s\n", title);
     for (size_t i = 0; i < programs.size(); ++i)
         printRow(programs[i].name, figures[i]);
     std::printf("  %s: %.1f ms\n", difference, figures[0].median() - figures[1].median());
+    if (other)
+        std::printf("  the same for the other launcher: %.1f ms\n", figures[*other].median() - figures[1].median());
 }
 
 QString fromEnv(const char *name, const char *fallback)
@@ -310,6 +318,8 @@ int main(int argc, char *argv[])
     const QString launcher = fromEnv("NIRPBENCH_LAUNCHER", NIRP_LAUNCHER);
     const QString say = fromEnv("NIRPBENCH_SAY", NIRP_SAY);
     const QString clock = fromEnv("NIRPBENCH_CLOCK_PROGRAM", NIRP_CLOCK);
+    // A second launcher (another build's) measured in the same rounds, so that both meet the same load.
+    const QString otherLauncher = qEnvironmentVariable("NIRPBENCH_OTHER_LAUNCHER");
 
     QTemporaryDir tmp;
     const QString dataHome = tmp.path() + u"/data"_s;
@@ -330,6 +340,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "nirp-voices setup failed\n");
         return 1;
     }
+    // Once the new clips have been left alone, a check leaves the stamp by which every later start skips it, as
+    // in daily use.
+    QThread::msleep(SetupStampQuietMs + 300);
+    voices.start(QString::fromUtf8(NIRP_VOICES), {u"setup"_s, folder});
+    if (!voices.waitForFinished(60000) || voices.exitCode() != 0 ||
+        !QFile::exists(folder + u'/' + QString::fromLatin1(SetupStampName))) {
+        std::fprintf(stderr, "nirp-voices setup left no stamp\n");
+        return 1;
+    }
 
     nirpbench::SoundServer server(pipewire ? nirpbench::SoundServer::Kind::PipeWire
                                            : nirpbench::SoundServer::Kind::PulseAudio,
@@ -347,21 +366,30 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const std::vector<Program> speakers{
+    std::vector<Program> speakers{
         {"nirp --say", launcher, {u"--say"_s}, tmp.path()},
         {"nirp-say in the folder (no launcher)", say, {}, folder},
         {"espeak-ng \"two forty-five\"", u"espeak-ng"_s, {u"two forty-five"_s}, tmp.path()},
     };
+    std::vector<Program> writers(speakers.begin(), speakers.begin() + 2);
+    std::optional<size_t> other;
+    if (!otherLauncher.isEmpty()) {
+        speakers.push_back({"nirp --say, the other launcher", otherLauncher, {u"--say"_s}, tmp.path()});
+        writers.push_back(speakers.back());
+    }
     const std::vector<Figures> heard =
         measureAll(speakers, runs, [&](const Program &p) { return firstSound(rec, p, env); });
     const QByteArray title = "Cold start to first sound, " + QByteArray(server.name()) + " null sink:";
-    printTable(title.constData(), speakers, heard, "launcher's part of nirp --say (median difference)");
-    const std::vector<Program> writers(speakers.begin(), speakers.begin() + 2);
+    if (!otherLauncher.isEmpty())
+        other = 3;
+    printTable(title.constData(), speakers, heard, "launcher's part of nirp --say (median difference)", other);
     const QString recording = tmp.path() + u"/disk.raw"_s;
     const std::vector<Figures> written =
         measureAll(writers, runs, [&](const Program &p) { return firstWrittenSound(p, env, recording); });
+    if (!otherLauncher.isEmpty())
+        other = 2;
     printTable("Cold start to the first loud sample written by SDL's disk driver (no sound server):", writers, written,
-               "launcher's part (median difference)");
+               "launcher's part (median difference)", other);
 
     if (!windows)
         return 0;
@@ -373,14 +401,18 @@ int main(int argc, char *argv[])
     }
     env.insert(u"DISPLAY"_s, xserver.display());
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    const std::vector<Program> starters{
+    std::vector<Program> starters{
         {"nirp (the launcher)", launcher, {}, tmp.path()},
         {"the clock program in the folder", clock, {}, folder},
         {"a bare Qt window", fromEnv("NIRPBENCH_BARE", NIRP_BARE), {}, tmp.path()},
     };
+    if (!otherLauncher.isEmpty()) {
+        starters.push_back({"nirp, the other launcher", otherLauncher, {}, tmp.path()});
+        other = 3;
+    }
     const std::vector<Figures> mapped =
         measureAll(starters, runs, [&](const Program &p) { return windowMap(x, p, env); });
     printTable("Start to the window's map, Xvfb:", starters, mapped,
-               "launcher's part of the clock's start (median difference)");
+               "launcher's part of the clock's start (median difference)", other);
     return 0;
 }

@@ -104,6 +104,7 @@ void TestDesktopFiles::layout()
         u"bin/nirp-launch"_s,
         u"bin/nirp-voices"_s,
         u"libexec/nirp/nirp"_s,
+        u"libexec/nirp/nirp-prepare"_s,
         u"libexec/nirp/nirp-say"_s,
         u"share/applications/"_s + appId + u".desktop"_s,
         u"share/doc/nirp/README.md"_s,
@@ -135,6 +136,7 @@ void TestDesktopFiles::layout()
     QVERIFY(!script.contains('@'));
     QVERIFY(script.contains("\n../libexec/nirp/nirp\n"));
     QVERIFY(script.contains("\n../libexec/nirp/nirp-say\n"));
+    QVERIFY(script.contains("\n../libexec/nirp/nirp-prepare\n"));
 }
 
 void TestDesktopFiles::manPages()
@@ -166,7 +168,8 @@ void TestDesktopFiles::noRunPath()
     const QString readelf = QStandardPaths::findExecutable(u"readelf"_s);
     if (readelf.isEmpty())
         QSKIP("readelf is not installed (Debian package binutils)");
-    for (const QString &program : {u"bin/nirp-voices"_s, u"libexec/nirp/nirp"_s, u"libexec/nirp/nirp-say"_s}) {
+    for (const QString &program :
+         {u"bin/nirp-voices"_s, u"libexec/nirp/nirp"_s, u"libexec/nirp/nirp-say"_s, u"libexec/nirp/nirp-prepare"_s}) {
         QProcess p;
         p.start(readelf, {u"-d"_s, m_prefix + u'/' + program});
         QVERIFY(p.waitForFinished(10000));

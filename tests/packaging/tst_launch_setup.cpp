@@ -1,5 +1,7 @@
 // The launcher with the real nirp-voices: a first start prepares the folder, a second keeps the user's settings;
-// a folder whose name is not UTF-8 is the one prepared and started in, byte for byte.
+// a folder whose name is not UTF-8 is the one prepared and started in, byte for byte, and its stamp spares it
+// the check once it is complete.
+#include "SetupStamp.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -10,8 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -32,15 +36,25 @@ bool isFile(const QByteArray &path)
     return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The installed layout under `root`: the launcher and nirp-voices in bin, the fake clock in libexec/nirp.
-// The launcher's path, or nothing when a step failed.
+// The change time of `path` in nanoseconds, -1 when there is nothing there.
+qint64 ctimeNs(const QByteArray &path)
+{
+    struct stat st = {};
+    if (::lstat(path.constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+}
+
+// The installed layout under `root`: the launcher and nirp-voices in bin, the fake clock and nirp-prepare in
+// libexec/nirp. The launcher's path, or nothing when a step failed.
 QString installLayout(const QString &root)
 {
     const QString bin = root + u"/app/bin"_s;
     if (!QDir().mkpath(bin) ||
         !QFile::copy(QString::fromUtf8(NIRP_LAUNCHER_DIR) + u"/plain/nirp"_s, bin + u"/nirp"_s) ||
         !QFile::link(QString::fromUtf8(NIRP_VOICES_PATH), bin + u"/nirp-voices"_s) ||
-        !writeFile(root + u"/app/libexec/nirp/nirp"_s, fakeClock, true))
+        !writeFile(root + u"/app/libexec/nirp/nirp"_s, fakeClock, true) ||
+        !QFile::link(QString::fromUtf8(NIRP_PREPARE_PATH), root + u"/app/libexec/nirp/nirp-prepare"_s))
         return {};
     return bin + u"/nirp"_s;
 }
@@ -123,13 +137,17 @@ void TestLaunchSetup::folderNameNotUtf8()
     // QTemporaryDir cannot remove what it cannot name: the folder gets a plain name back at the end.
     const auto rename = qScopeGuard([&] { ::rename(dataHome.constData(), (root + "/data").constData()); });
 
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"HOME"_s, tmp.path());
     env.insert(u"NIRP_FAKE_LOG"_s, QFile::decodeName(log));
-    startWithRawVariable(p, launcher, {}, env, "XDG_DATA_HOME", dataHome);
-    QVERIFY(p.waitForFinished(60000));
-    const QByteArray err = p.readAllStandardError();
+    const auto start = [&]() -> QByteArray {
+        QProcess p;
+        startWithRawVariable(p, launcher, {}, env, "XDG_DATA_HOME", dataHome);
+        if (!p.waitForFinished(60000))
+            return "did not finish";
+        return p.readAllStandardError();
+    };
+    const QByteArray err = start();
     QVERIFY2(!err.contains("nirp:"), err.constData());
 
     // The clock was started in the folder named, which holds the settings and the voices.
@@ -137,6 +155,20 @@ void TestLaunchSetup::folderNameNotUtf8()
     QVERIFY(isFile(dir + "/nirp01.ini"));
     QVERIFY(isFile(dir + "/English/01h.wav"));
     QVERIFY(isFile(dir + "/English/nirp-voices.manifest"));
+    QVERIFY2(!isFolder(root + "/data\xef\xbf\xbd"), "a folder named by the decoded name was made");
+
+    // Once the folder has been left alone, a start checks it and leaves its stamp there, which the next start
+    // trusts and leaves as it is.
+    const QByteArray stamp = dir + '/' + voices::SetupStampName;
+    std::this_thread::sleep_for(std::chrono::milliseconds(voices::SetupStampQuietMs + 300));
+    const QByteArray checked = start();
+    QVERIFY2(checked.isEmpty(), checked.constData());
+    QVERIFY(isFile(stamp));
+    const qint64 stamped = ctimeNs(stamp);
+    const QByteArray trusted = start();
+    QVERIFY2(trusted.isEmpty(), trusted.constData());
+    QCOMPARE(ctimeNs(stamp), stamped);
+    QCOMPARE(readFile(QFile::decodeName(log)).trimmed(), dir);
     QVERIFY2(!isFolder(root + "/data\xef\xbf\xbd"), "a folder named by the decoded name was made");
 }
 

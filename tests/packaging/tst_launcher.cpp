@@ -30,7 +30,8 @@ enum Tool
     ClockTool = 1,
     SayTool = 2,
     VoicesTool = 4,
-    AllTools = 7
+    AllTools = 7,
+    PrepareTool = 8, // nirp-prepare, beside the clock; the launcher without it runs nirp-voices itself
 };
 
 // Each fake appends "<label> <tool> <key>=<value>" lines to $NIRP_FAKE_LOG. The fake nirp-voices keeps the
@@ -53,6 +54,10 @@ QByteArray fakeScript(const QByteArray &label, const QByteArray &tool)
              "  [ -e \"$2/nirp01.ini\" ] || printf '*ClockType\\r\\nDigital\\r\\n' > \"$2/nirp01.ini\"\n"
              "fi\n";
     }
+    // Trusts the folder's stamp when told to, else becomes nirp-voices setup, as the real one does.
+    if (tool == "nirp-prepare")
+        s += "if [ \"${NIRP_FAKE_STAMP_HOLDS-}\" = 1 ]; then exit 0; fi\n"
+             "exec \"$1\" setup \"$2\"\n";
     return s;
 }
 
@@ -65,6 +70,8 @@ void placeFakes(const QString &programDir, const QString &voicesDir, const QByte
         QVERIFY(writeFile(programDir + u"/nirp-say"_s, fakeScript(label, "nirp-say"), true));
     if (tools & VoicesTool)
         QVERIFY(writeFile(voicesDir + u"/nirp-voices"_s, fakeScript(label, "nirp-voices"), true));
+    if (tools & PrepareTool)
+        QVERIFY(writeFile(programDir + u"/nirp-prepare"_s, fakeScript(label, "nirp-prepare"), true));
 }
 
 struct Call
@@ -203,6 +210,8 @@ private Q_SLOTS:
     void autostart();
     void failures_data();
     void failures();
+    void prepareInFront_data();
+    void prepareInFront();
 };
 
 void TestLauncher::firstAndSecondRun_data()
@@ -550,6 +559,58 @@ void TestLauncher::failures()
         QVERIFY(calls.isEmpty());
         QVERIFY(!QFileInfo::exists(homeDir + u"/.local"_s));
     }
+}
+
+void TestLauncher::prepareInFront_data()
+{
+    QTest::addColumn<bool>("stampHolds");
+    QTest::addColumn<bool>("setupFails");
+    QTest::addColumn<bool>("voicesRun");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("stamp holds: nirp-voices does not run") << true << false << false << QString();
+    QTest::newRow("stamp does not hold: nirp-prepare becomes nirp-voices setup") << false << false << true << QString();
+    QTest::newRow("setup fails: clock starts anyway") << false << true << true << u"nirp-voices could not prepare"_s;
+}
+
+void TestLauncher::prepareInFront()
+{
+    QFETCH(bool, stampHolds);
+    QFETCH(bool, setupFails);
+    QFETCH(bool, voicesRun);
+    QFETCH(QString, message);
+
+    Sandbox box;
+    QVERIFY(box.setUp());
+    placeFakes(box.appLibexec(), box.pathBin(), "installed", AllTools | PrepareTool);
+    const QString home = box.root() + u"/home"_s;
+    QVERIFY(QDir().mkpath(home));
+    QProcessEnvironment env = box.env(home);
+    if (stampHolds)
+        env.insert(u"NIRP_FAKE_STAMP_HOLDS"_s, u"1"_s);
+    if (setupFails)
+        env.insert(u"NIRP_FAKE_SETUP_FAILS"_s, u"1"_s);
+    const QString dir = home + u"/.local/share/nirp"_s;
+
+    const Result r = runLauncher(box.launcher(), {}, env, box.elsewhere());
+    QCOMPARE(r.exitCode, 0);
+    if (message.isEmpty())
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    else
+        QVERIFY2(r.err.contains(u"nirp: "_s + message), qPrintable(r.err));
+
+    const QList<Call> calls = readLog(box.log());
+    QCOMPARE(calls.size(), voicesRun ? 3 : 2);
+    // nirp-prepare is given the nirp-voices the launcher found and the working folder, by absolute paths.
+    QCOMPARE(calls[0].tool, u"nirp-prepare"_s);
+    QCOMPARE(calls[0].args, (QStringList{box.pathBin() + u"/nirp-voices"_s, dir}));
+    if (voicesRun) {
+        QCOMPARE(calls[1].tool, u"nirp-voices"_s);
+        QCOMPARE(calls[1].args, (QStringList{u"setup"_s, dir}));
+        QCOMPARE(calls[1].pid, calls[0].pid);
+    }
+    QCOMPARE(calls.last().tool, u"nirp"_s);
+    QCOMPARE(canonical(calls.last().cwd), canonical(dir));
+    QCOMPARE(calls.last().pid, r.pid);
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)

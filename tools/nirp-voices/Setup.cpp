@@ -1,21 +1,30 @@
 #include "Setup.h"
 
 #include "ClipDecoder.h"
+#include "ClipNames.h"
 #include "Manifest.h"
+#include "SafeSave.h"
+#include "SdlLibrary.h"
 #include "SettingsFile.h"
 #include "SettingsHost.h"
+#include "SetupStamp.h"
 #include "SlotTable.h"
 #include "Synth.h"
 #include "Voices.h"
 #include "WordTables.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
 
+#include <dlfcn.h>
 #include <future>
 #include <optional>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +88,35 @@ private:
     }
 };
 
+// Everything the check below looks at, as it is before the check: each language's folder, manifest and clips, the
+// settings file (only whether there is one), and the sound library whose decoder judges the clips.
+std::optional<std::string> stampBeforeCheck(const QString &dir)
+{
+    std::vector<StampEntry> entries;
+    QSet<QString> seen;
+    const auto add = [&](const QString &path) {
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            entries.push_back({QFile::encodeName(path).toStdString()});
+        }
+    };
+    for (const Language &lang : languages()) {
+        const QString folder = QString::fromUtf16(lang.folder);
+        add(folder);
+        add(folder + u'/' + QString::fromUtf16(ManifestName));
+        for (const Word &w : lang.words)
+            add(folder + u'/' + QString::fromUtf16(w.clip));
+        for (const QString &clip : requiredClips(QString::fromUtf16(lang.type)))
+            add(folder + u'/' + clip);
+    }
+    entries.push_back({QFile::encodeName(QString::fromUtf16(SettingsFileName)).toStdString(), true});
+    Dl_info library = {};
+    if (const SdlLibrary *api = sdl(); api && ::dladdr(reinterpret_cast<void *>(api->GetError), &library) != 0 &&
+                                       library.dli_fname && library.dli_fname[0] == '/')
+        entries.push_back({library.dli_fname});
+    return takeSetupStamp(QFile::encodeName(dir).toStdString(), "/proc/self/exe", entries);
+}
+
 } // namespace
 
 QByteArray starterSettingsBytes()
@@ -88,6 +126,7 @@ QByteArray starterSettingsBytes()
 
 int setupFolder(const QString &dir, QTextStream &out, QTextStream &err)
 {
+    const QDateTime started = QDateTime::currentDateTimeUtc();
     if (!QDir().mkpath(dir) || !QFileInfo(dir).isDir()) {
         err << u"cannot create folder %1"_s.arg(dir) << Qt::endl;
         return ExitBad;
@@ -97,6 +136,7 @@ int setupFolder(const QString &dir, QTextStream &out, QTextStream &err)
     // all at once, each language on a thread of its own. Once a clip has been made, the languages after it are
     // checked again as they come, in case a folder is shared.
     prepareClipDecoding();
+    const std::optional<std::string> stamp = stampBeforeCheck(dir);
     std::vector<std::future<QList<BadClip>>> checks;
     for (const Language &lang : languages()) {
         checks.push_back(std::async(std::launch::async,
@@ -166,7 +206,9 @@ int setupFolder(const QString &dir, QTextStream &out, QTextStream &err)
     // Whatever lies under that name is the user's, even an empty file or a dangling link.
     const QString ini = QDir(dir).filePath(QString::fromUtf16(SettingsFileName));
     const QFileInfo iniInfo(ini);
+    bool wroteIni = false;
     if (!iniInfo.exists() && !iniInfo.isSymLink()) {
+        wroteIni = true;
         const SaveResult saved = saveSettingsFile(ini, starterSettingsBytes());
         if (saved.ok) {
             out << u"wrote %1"_s.arg(ini) << Qt::endl;
@@ -175,6 +217,16 @@ int setupFolder(const QString &dir, QTextStream &out, QTextStream &err)
             ok = false;
         }
     }
+
+    // A folder found complete, and left as it was, is not checked again at the next start while its stamp holds
+    // (nirp-prepare). The stamp is only a shortcut: when it cannot be written the next start checks everything.
+    const QString stampName = QDir(dir).filePath(QString::fromLatin1(SetupStampName));
+    const QByteArray stampPath = QFile::encodeName(stampName);
+    removeSaveLeftovers(stampName, started);
+    if (ok && !madeAny && !wroteIni && stamp)
+        saveFileSafely(stampPath, QByteArray::fromStdString(*stamp));
+    else
+        ::unlink(stampPath.constData());
     return ok ? ExitOk : ExitBad;
 }
 

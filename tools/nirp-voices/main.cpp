@@ -34,7 +34,8 @@ const QString usageText = uR"(usage:
   nirp-voices setup DIR         prepare the clock's folder DIR: make the missing clips of every language, remake
                                 the bad or outdated ones nirp-voices made there (never a clip you recorded or
                                 changed) and, when DIR has no nirp01.ini, write a starter one; prints nothing
-                                when DIR is complete
+                                when DIR is complete, and leaves DIR/.nirp-voices.stamp, by which nirp-prepare
+                                skips this check while nothing it looked at changes
   nirp-voices --help            this text
   nirp-voices --version         the version
 LANGUAGE is an ID or a folder name from the list, in any letter case; TYPE one of Ja En Th Da It Ge Ta Sp Fr Ru Ch.
