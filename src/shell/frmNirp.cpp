@@ -2,6 +2,7 @@
 
 #include "ClickLabel.h"
 #include "ClipDevice.h"
+#include "ClipFolderLister.h"
 #include "Clock.h"
 #include "ComboText.h"
 #include "DateCaption.h"
