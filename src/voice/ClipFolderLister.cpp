@@ -94,7 +94,8 @@ void ClipFolderLister::done(const QString &clipFolder, const QStringList &hostFo
     // Not kept until the folder has been left alone: listed again then.
     if (quietInMs > 0)
         listAgainIn(clipFolder, quietInMs + AgainMarginMs);
-    Q_EMIT listed(clipFolder);
+    else
+        Q_EMIT listed(clipFolder);
 }
 
 void ClipFolderLister::folderChanged(const QString &hostFolder)
@@ -111,6 +112,8 @@ void ClipFolderLister::listAgainIn(const QString &clipFolder, int ms)
     if (!timer) {
         timer = new QTimer(this);
         timer->setSingleShot(true);
+        // A coarse timer may come a little early, before the folder has been left alone long enough.
+        timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, this, [this, clipFolder] { queue(clipFolder); });
     }
     timer->start(ms);

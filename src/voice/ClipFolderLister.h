@@ -33,7 +33,8 @@ public:
     QStringList keptListed() const { return m_wanted; }
 
 Q_SIGNALS:
-    // A listing of `clipFolder` made ahead is done (it may have been dropped since, when the folder changed).
+    // A listing of `clipFolder` made ahead is done and kept: its folders had been left alone (it is dropped when
+    // one of them changes).
     void listed(const QString &clipFolder);
 
 private:
