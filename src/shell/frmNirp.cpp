@@ -74,6 +74,7 @@ frmNirp::frmNirp(const NirpServices &services, QWidget *parent) : QMainWindow(pa
     m_languages = std::make_unique<Languages>(m_state, *m_services.boxes, mnuLanguage, cmbLanguage);
     connectHandlers();
     m_inputFence = std::make_unique<InputFence>(this, QList<QWidget *>{cmdAlarmStop, cmdStopTest});
+    m_folderLister = std::make_unique<ClipFolderLister>();
     new KeyboardAccess(*this);
     // The design size, before start-up shrinks the window.
     setFixedSize(twipsToPixels(7800), twipsToPixels(6000));

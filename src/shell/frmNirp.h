@@ -58,8 +58,7 @@ public:
     // of the announcements, off the window thread, and listed anew when the language changes or a folder does.
     // The clock starts this once its window is on the screen; nirp-say, which speaks at once, does not.
     void startListingAhead();
-    // The lister started by startListingAhead(), or null.
-    ClipFolderLister *folderLister() const { return m_folderLister.get(); }
+    ClipFolderLister &folderLister() { return *m_folderLister; }
 
     NirpState &state() { return m_state; }
     Languages &languages() { return *m_languages; }
@@ -242,4 +241,5 @@ private:
     FaceGeometry m_face;
     std::unique_ptr<InputFence> m_inputFence;
     std::unique_ptr<ClipFolderLister> m_folderLister;
+    bool m_listingAhead = false;
 };

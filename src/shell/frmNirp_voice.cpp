@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 void frmNirp::playClip(const QString &path)
@@ -49,9 +51,8 @@ QString frmNirp::randomChoice()
 
 void frmNirp::startListingAhead()
 {
-    if (m_folderLister)
+    if (std::exchange(m_listingAhead, true))
         return;
-    m_folderLister = std::make_unique<ClipFolderLister>();
     connect(m_languages.get(), &Languages::languageChanged, this, &frmNirp::listLanguageFoldersAhead);
     listLanguageFoldersAhead();
 }

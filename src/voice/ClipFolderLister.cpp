@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // After a change, a folder is listed again this long after it will have been left alone long enough: its times
@@ -14,10 +16,7 @@ constexpr int AgainMarginMs = 100;
 
 } // namespace
 
-ClipFolderLister::ClipFolderLister(QObject *parent) : QObject(parent), m_watcher(new QFileSystemWatcher(this))
-{
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &ClipFolderLister::folderChanged);
-}
+ClipFolderLister::ClipFolderLister(QObject *parent) : QObject(parent) {}
 
 ClipFolderLister::~ClipFolderLister()
 {
@@ -124,6 +123,13 @@ void ClipFolderLister::rewatch()
     QSet<QString> wanted;
     for (const QStringList &folders : std::as_const(m_hostFolders))
         wanted.unite(QSet<QString>(folders.cbegin(), folders.cend()));
+    // Made at the first folder watched: a lister never used (nirp-say's) opens no inotify instance.
+    if (!m_watcher) {
+        if (wanted.isEmpty())
+            return;
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &ClipFolderLister::folderChanged);
+    }
     const QStringList watched = m_watcher->directories();
     QStringList gone;
     for (const QString &folder : watched) {

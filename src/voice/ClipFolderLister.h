@@ -16,7 +16,8 @@ class QTimer;
 // letter-case search of resolveClipFile() finds their listings made: each folder is listed on a thread of this
 // lister's as soon as it is named, then watched (inotify, through QFileSystemWatcher: nothing wakes while nothing
 // changes), and listed again once it has been left alone for ClipFolderQuietMs after a change. A lookup that comes
-// while a folder is being listed waits for that listing.
+// while a folder is being listed waits for that listing. Until a folder is named, it costs nothing: no thread, no
+// watcher.
 class ClipFolderLister : public QObject
 {
     Q_OBJECT
