@@ -322,6 +322,8 @@ void frmNirp::Timer2_Timer()
     planStroke(now);
     if (tick.mid(3, 5) == u"12:00"_s && tick.right(1) == u"0"_s)
         ShowDateCaption();
+    // A language folder changed since its listing is listed again, off this thread, once it is left alone.
+    m_folderLister->check();
 }
 
 void frmNirp::sayTimeOnce()

@@ -55,7 +55,8 @@ public:
     void sayTimeOnce();
 
     // From now on, the folders of the current language (all of Random's when it is Random) are kept listed ahead
-    // of the announcements, off the window thread, and listed anew when the language changes or a folder does.
+    // of the announcements, off the window thread, and listed anew when the language changes, or at a tick
+    // after a folder changed.
     // The clock starts this once its window is on the screen; nirp-say, which speaks at once, does not.
     void startListingAhead();
     ClipFolderLister &folderLister() { return *m_folderLister; }

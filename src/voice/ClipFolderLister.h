@@ -9,15 +9,15 @@
 #include <mutex>
 #include <thread>
 
-class QFileSystemWatcher;
-class QTimer;
-
 // Keeps the clip folders a clock speaks from listed ahead of its announcements, off the window thread, so that the
 // letter-case search of resolveClipFile() finds their listings made: each folder is listed on a thread of this
-// lister's as soon as it is named, then watched (inotify, through QFileSystemWatcher: nothing wakes while nothing
-// changes), and listed again once it has been left alone for ClipFolderQuietMs after a change. A lookup that comes
-// while a folder is being listed waits for that listing. Until a folder is named, it costs nothing: no thread, no
-// watcher.
+// lister's as soon as it is named, and listed again when check() finds that it changed and has been left alone for
+// ClipFolderQuietMs since. A lookup that comes while a folder is being listed waits for that listing. Until a folder
+// is named, it costs nothing: no thread.
+//
+// Changes are seen by check(), which the clock calls at each tick, rather than by a watcher (inotify): the tick
+// wakes the clock anyway, a stat() of each folder there costs microseconds, closing an inotify instance costs the
+// program's end several milliseconds, and inotify does not see what other machines change in a shared folder.
 class ClipFolderLister : public QObject
 {
     Q_OBJECT
@@ -29,35 +29,31 @@ public:
     ClipFolderLister &operator=(const ClipFolderLister &) = delete;
 
     // The clip folders (as clip paths name them) to keep listed from now on; each one not listed yet is listed
-    // now, and the folders no longer named are no longer watched.
+    // now, and the folders no longer named are no longer checked.
     void keepListed(const QStringList &clipFolders);
     QStringList keptListed() const { return m_wanted; }
 
+    // Lists again, on the lister's thread, each named folder whose listing no longer matches the folder (or one on
+    // its path) once it has been left alone long enough for the new listing to be kept. Returns at once.
+    void check();
+
 Q_SIGNALS:
-    // A listing of `clipFolder` made ahead is done and kept: its folders had been left alone (it is dropped when
-    // one of them changes).
+    // A listing of `clipFolder` made ahead is done and kept: its folders had been left alone.
     void listed(const QString &clipFolder);
 
 private:
     void queue(const QString &clipFolder);
     void run();
-    void done(const QString &clipFolder, const QStringList &hostFolders, int quietInMs);
-    void folderChanged(const QString &hostFolder);
-    // Lists `clipFolder` again in `ms`, unless asked sooner.
-    void listAgainIn(const QString &clipFolder, int ms);
-    // Watches the host folders of the wanted clip folders, and no others.
-    void rewatch();
+    void done(const QString &clipFolder, const QStringList &hostFolders, bool kept);
 
     QStringList m_wanted;
-    // The host folders each wanted clip folder's listing listed, as watched.
+    // The host folders each named clip folder's last listing listed.
     QHash<QString, QStringList> m_hostFolders;
-    QHash<QString, QTimer *> m_again;
-    QFileSystemWatcher *m_watcher = nullptr;
 
     // Shared with the lister's thread.
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    QStringList m_queue; // guarded by m_mutex
+    QStringList m_queue; // guarded by m_mutex; being listed or to be
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -405,6 +405,19 @@ ClipFolderScope::~ClipFolderScope()
         scopeListings.reset();
 }
 
+ClipFolderState clipFolderState(const QString &folder)
+{
+    FolderStamp stamp;
+    bool quiet = false;
+    if (!stampOf(folder, stamp, quiet))
+        return ClipFolderState::Stale;
+    QMutexLocker lock(&cacheMutex);
+    if (const auto found = keptListings.constFind(folder);
+        found != keptListings.constEnd() && found->names->stamp == stamp)
+        return ClipFolderState::Listed;
+    return quiet ? ClipFolderState::Stale : ClipFolderState::Changing;
+}
+
 int clipFolderListings()
 {
     return listingCount.load();

@@ -54,6 +54,17 @@ struct ClipFolderListing
 // while: call it from a thread of its own. While `stop` is set, a listing under way ends and is dropped.
 ClipFolderListing listClipFolderAhead(const QString &clipFolder, const std::atomic<bool> *stop = nullptr);
 
+// What a lookup in `folder` (a host folder, as ClipFolderListing names it) would find now: the listing kept of the
+// folder as it is (Listed); none such, the folder left alone or gone, so that a listing made now would be kept
+// (Stale); none such, the folder changed less than ClipFolderQuietMs ago (Changing). Cheap: one stat().
+enum class ClipFolderState
+{
+    Listed,
+    Stale,
+    Changing,
+};
+ClipFolderState clipFolderState(const QString &folder);
+
 // How many folder listings resolveClipFile() and listClipFolderAhead() have made in this process (what a scope or a
 // listing made ahead saves shows here), and how many lookups have waited for a listing another thread was making.
 int clipFolderListings();

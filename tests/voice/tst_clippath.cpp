@@ -74,6 +74,12 @@ private:
         QVERIFY(m_nextQuiet < QuietCopies);
         QVERIFY(QDir::setCurrent(m_quiet.filePath(QString::number(m_nextQuiet++))));
     }
+    // The lister's check, as a tick makes it; how many listings it has reported.
+    static qsizetype checked(ClipFolderLister &lister, const QSignalSpy &listed)
+    {
+        lister.check();
+        return listed.size();
+    }
     static constexpr int QuietCopies = 20;
     QTemporaryDir m_quiet;
     int m_nextQuiet = 0;
@@ -386,9 +392,9 @@ void TestClipPath::stoppedListingIsDropped()
     QCOMPARE(clipFolderListings() - before, 3);
 }
 
-// The lister watches the folders it lists: a change made after a folder's listing, or just before the folder was
-// named (its listing could not be kept yet), is listed again once the folder has been left alone, ahead of the
-// lookup that then finds it.
+// A change made after a folder's listing, or just before the folder was named (its listing could not be kept yet),
+// is listed again by the lister's check (the clock's tick) once the folder has been left alone, ahead of the lookup
+// that then finds it.
 void TestClipPath::listerListsChangedFolderAgain_data()
 {
     QTest::addColumn<bool>("changedBefore");
@@ -409,13 +415,14 @@ void TestClipPath::listerListsChangedFolderAgain()
         QVERIFY(listed.wait());
         touch(u"English/08H.wav"_s);
     }
-    QVERIFY(listed.wait(3 * ClipFolderQuietMs));
+    const int listings = int(listed.size());
+    QTRY_VERIFY_WITH_TIMEOUT(checked(lister, listed) > listings, 3 * ClipFolderQuietMs);
     const int before = clipFolderListings();
     QCOMPARE(resolveClipFile(u"English\\08h.wav"_s), u"English/08H.wav"_s);
     QCOMPARE(clipFolderListings() - before, 0);
 }
 
-// Folders no longer named are no longer watched, and the ones already named are not listed again.
+// Folders no longer named are no longer checked, and the ones still named are not listed again.
 void TestClipPath::listerLetsGoOfFolders()
 {
     useQuietFolders();
@@ -427,9 +434,10 @@ void TestClipPath::listerLetsGoOfFolders()
     QCOMPARE(lister.keptListed(), QStringList{u"Voice"_s});
     touch(u"English/08H.wav"_s);
     touch(u"Voice/08H.wav"_s);
-    QVERIFY(listed.wait(3 * ClipFolderQuietMs));
+    QTRY_VERIFY_WITH_TIMEOUT(checked(lister, listed) == 3, 3 * ClipFolderQuietMs);
     QCOMPARE(listed.at(2).at(0).toString(), u"Voice"_s);
-    QCOMPARE(listed.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(checked(lister, listed), 3);
 }
 
 // The lister goes while a listing is under way: its thread ends, and lookups find the folder as it is.
