@@ -2,6 +2,7 @@
 
 #include "ClipPath.h"
 
+#include <malloc.h>
 #include <utility>
 
 ClipFolderLister::ClipFolderLister(QObject *parent) : QObject(parent) {}
@@ -85,6 +86,9 @@ void ClipFolderLister::run()
             folder = m_queue.constFirst();
         }
         const ClipFolderListing listing = listClipFolderAhead(folder, &m_stop);
+        // What the listing of a big folder used on the way (megabytes, in this thread's own heap) is handed back
+        // rather than kept resident.
+        ::malloc_trim(0);
         {
             const std::lock_guard lock(m_mutex);
             if (m_stop)
