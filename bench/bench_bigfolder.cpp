@@ -411,6 +411,33 @@ int main(int argc, char **argv)
     });
     std::printf("(%d clips renamed to upper case)\n", int(clipNames.size()));
 
+    // The same folder, its listing kept, as the clock running keeps it: the folder changes (its clips renamed
+    // again, 07H.WAV to 07H.wav), the clock's ticks go on, and "Time" is pressed ChangeSettleMs later. A user who
+    // renamed the clips then turns back to the clock: by then the folder has been left alone ClipFolderQuietMs,
+    // a tick (one a second) has seen the change, and its listing ahead (some 50 ms) is done.
+    constexpr int ChangeSettleMs = ClipFolderQuietMs + 1500;
+    w.startListingAhead();
+    QEventLoop untilListed;
+    QObject::connect(&w.folderLister(), &ClipFolderLister::listed, &untilListed, &QEventLoop::quit);
+    QTimer::singleShot(10000, &untilListed, &QEventLoop::quit);
+    untilListed.exec();
+    for (const QString &name : clipNames) {
+        const QString upper = name.toUpper();
+        QFile::rename(u"English/"_s + upper, u"English/"_s + upper.chopped(4) + u".wav"_s);
+    }
+    // The mock clock follows the real one, so that each tick sees a new second.
+    QElapsedTimer changed;
+    changed.start();
+    while (!changed.hasExpired(ChangeSettleMs)) {
+        clock.set(at.addMSecs(int(changed.elapsed())));
+        runEventLoop(50);
+    }
+    const int listingsBefore = clipFolderListings();
+    const QList<double> afterChange = firstSounds(1);
+    std::printf("%-58s %10.1f %10.1f %9d\n", "other case, first press after a change, clock running",
+                median(afterChange), afterChange.value(0), clipFolderListings() - listingsBefore);
+    std::printf("(the clips renamed again, \"Time\" pressed %d ms later)\n", ChangeSettleMs);
+
     window.reset();
     coldStarts(files, presses);
     return 0;
