@@ -40,7 +40,7 @@ public:
 // listing may get the same times.
 constexpr int ClipFolderQuietMs = 3000;
 
-// What listClipFolderAhead() listed: the host folders (the clip folder's and those on its path, for a watcher), and
+// What listClipFolderAhead() listed: the host folders (the clip folder's and those on its path, to check later), and
 // when not all of them had been left alone for ClipFolderQuietMs, in how many milliseconds they will have been if
 // nothing changes (their listings are not kept until then); 0 when they all had.
 struct ClipFolderListing
