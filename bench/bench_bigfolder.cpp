@@ -117,6 +117,24 @@ private:
     qint64 m_played = -1;
 };
 
+// The clock's window on a mock clock at `at` of a fixed day and the real SDL device, started as the clock is, its
+// tick running (not shown).
+struct BenchClock
+{
+    explicit BenchClock(const QTime &at) : clock(QDateTime(QDate(2026, 10, 21), at))
+    {
+        window = loadWindow(NirpServices{&clock, &random, &boxes, &files, &device});
+        startTick(*window);
+    }
+    MockClock clock;
+    FixedStartRandom random;
+    ScriptedMessageBoxes boxes;
+    ScriptedFileDialog files;
+    SdlClipDevice sdl;
+    StampingDevice device{sdl};
+    std::unique_ptr<frmNirp> window;
+};
+
 // How long after the window is shown "Time" is pressed in a cold start. A user sees the window come, finds the
 // button and moves the pointer there: a second is quick for that, and the listing ahead takes some 50 ms of it.
 constexpr int SettleMs = 1000;
@@ -155,15 +173,10 @@ void runEventLoop(int ms)
 // (shown as the clock shows it), "during" (the press as the listing ahead begins), "end" (the window goes then).
 int coldStart(const QString &mode)
 {
-    MockClock clock(QDateTime(QDate(2026, 10, 21), QTime(7, 5, 30)));
-    FixedStartRandom random;
-    ScriptedMessageBoxes boxes;
-    ScriptedFileDialog files;
-    SdlClipDevice sdl;
-    StampingDevice device(sdl);
-    std::unique_ptr<frmNirp> window = loadWindow(NirpServices{&clock, &random, &boxes, &files, &device});
+    BenchClock bench(QTime(7, 5, 30));
+    StampingDevice &device = bench.device;
+    std::unique_ptr<frmNirp> &window = bench.window;
     frmNirp &w = *window;
-    startTick(w);
     std::atomic<bool> listing{false};
     setClipFolderListingProbe([&](const QString &folder) {
         if (folder == u"English"_s)
@@ -324,16 +337,11 @@ int main(int argc, char **argv)
             ini.write("*EngloNEn\r\nEnglish\r\n*Language\r\nEnglish\r\n");
     }
 
-    MockClock clock(QDateTime(QDate(2026, 10, 21), at));
-    FixedStartRandom random;
-    ScriptedMessageBoxes boxes;
-    ScriptedFileDialog files_;
-    SdlClipDevice sdl;
-    StampingDevice device(sdl);
-    // Started as the clock is, its tick running.
-    std::unique_ptr<frmNirp> window = loadWindow(NirpServices{&clock, &random, &boxes, &files_, &device});
+    BenchClock bench(at);
+    MockClock &clock = bench.clock;
+    StampingDevice &device = bench.device;
+    std::unique_ptr<frmNirp> &window = bench.window;
     frmNirp &w = *window;
-    startTick(w);
 
     std::printf("Announcement: %s\n", qPrintable(paths.join(u", "_s)));
     std::printf("%-58s %10s %10s %9s\n", "", "median ms", "max ms", "listings");
