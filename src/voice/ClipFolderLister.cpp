@@ -40,11 +40,16 @@ void ClipFolderLister::keepListed(const QStringList &clipFolders)
 
 void ClipFolderLister::check()
 {
+    // The working folder is on the path of every language's folder: asked once.
+    QHash<QString, ClipFolderState> states;
     for (auto it = m_hostFolders.cbegin(); it != m_hostFolders.cend(); ++it) {
         bool stale = false;
         bool changing = false;
         for (const QString &folder : it.value()) {
-            switch (clipFolderState(folder)) {
+            auto state = states.constFind(folder);
+            if (state == states.constEnd())
+                state = states.insert(folder, clipFolderState(folder));
+            switch (state.value()) {
             case ClipFolderState::Listed:
                 break;
             case ClipFolderState::Stale:
