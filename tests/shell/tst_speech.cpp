@@ -644,7 +644,7 @@ void TestSpeech::listsLanguageFoldersAhead()
 }
 
 // The first press after start-up finds its clips, named in another letter case, through the listings made ahead:
-// it lists no folder itself.
+// it lists no folder itself; nor does a press after the folder changed, once a tick has seen the change.
 void TestSpeech::firstPressUsesListingMadeAhead()
 {
     NirpFixture f;
@@ -662,9 +662,22 @@ void TestSpeech::firstPressUsesListingMadeAhead()
     QVERIFY(listed.wait());
     QStringList found;
     f.device.onPlay = [&](const QString &path) { found << resolveClipFile(path); };
-    const int before = clipFolderListings();
+    int before = clipFolderListings();
     w.cmdNowTime->click();
     QCOMPARE(found, (QStringList{u"English/07H.WAV"_s, u"English/0.WAV"_s, u"English/05M.WAV"_s}));
+    QCOMPARE(clipFolderListings() - before, 0);
+
+    // The folder changes: a tick once it has been left alone lists it again, and the next press lists nothing.
+    QVERIFY(QFile::rename(u"English/07H.WAV"_s, u"English/07h.Wav"_s));
+    const auto ticked = [&] {
+        f.freshTickAt(QTime(7, 5, 31));
+        return listed.size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ticked() == 2, 3 * ClipFolderQuietMs);
+    found.clear();
+    before = clipFolderListings();
+    w.cmdNowTime->click();
+    QCOMPARE(found, (QStringList{u"English/07h.Wav"_s, u"English/0.WAV"_s, u"English/05M.WAV"_s}));
     QCOMPARE(clipFolderListings() - before, 0);
 }
 
