@@ -42,14 +42,20 @@ void ClipFolderLister::check()
 {
     // The working folder is on the path of every language's folder: asked once.
     QHash<QString, ClipFolderState> states;
+    for (const QStringList &folders : std::as_const(m_hostFolders)) {
+        for (const QString &folder : folders)
+            states.insert(folder, ClipFolderState::Listed);
+    }
+    // More folders than are kept would let go of each other's listings, and be listed again at every tick.
+    if (states.size() > ClipFoldersKept)
+        return;
+    for (auto state = states.begin(); state != states.end(); ++state)
+        state.value() = clipFolderState(state.key());
     for (auto it = m_hostFolders.cbegin(); it != m_hostFolders.cend(); ++it) {
         bool stale = false;
         bool changing = false;
         for (const QString &folder : it.value()) {
-            auto state = states.constFind(folder);
-            if (state == states.constEnd())
-                state = states.insert(folder, clipFolderState(folder));
-            switch (state.value()) {
+            switch (states.value(folder)) {
             case ClipFolderState::Listed:
                 break;
             case ClipFolderState::Stale:

@@ -65,10 +65,6 @@ struct FolderNames
 // same times: file times come from a coarse clock (a few milliseconds) and some file systems keep whole seconds, or
 // even two (FAT). A change to a folder that was left alone longer than that always gets new times.
 constexpr qint64 QuietNs = qint64(ClipFolderQuietMs) * 1'000'000;
-// At most this many folders' listings are kept between announcements: the working folder and the language
-// folders a clock speaks from are a handful.
-constexpr int KeptFolders = 32;
-
 struct Kept
 {
     std::shared_ptr<const FolderNames> names;
@@ -265,7 +261,7 @@ std::shared_ptr<const FolderNames> folderNames(const QString &folder, const std:
         if (!names)
             return nullptr;
         if (exists && quiet) {
-            if (keptListings.size() >= KeptFolders && !keptListings.contains(folder)) {
+            if (keptListings.size() >= ClipFoldersKept && !keptListings.contains(folder)) {
                 const auto oldest =
                     std::min_element(keptListings.begin(), keptListings.end(),
                                      [](const Kept &a, const Kept &b) { return a.lastUse < b.lastUse; });
@@ -412,9 +408,11 @@ ClipFolderState clipFolderState(const QString &folder)
     if (!stampOf(folder, stamp, quiet))
         return ClipFolderState::Stale;
     QMutexLocker lock(&cacheMutex);
-    if (const auto found = keptListings.constFind(folder);
-        found != keptListings.constEnd() && found->names->stamp == stamp)
+    if (const auto found = keptListings.find(folder); found != keptListings.end() && found->names->stamp == stamp) {
+        // Asked after, it is in use: the last to be let go.
+        found->lastUse = ++useCount;
         return ClipFolderState::Listed;
+    }
     return quiet ? ClipFolderState::Stale : ClipFolderState::Changing;
 }
 

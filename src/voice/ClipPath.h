@@ -40,6 +40,10 @@ public:
 // listing may get the same times.
 constexpr int ClipFolderQuietMs = 3000;
 
+// At most this many folders' listings are kept, those used last: the working folder and the language folders a
+// clock speaks from are a handful, and Random's 29 languages with the folders on their paths fit.
+constexpr int ClipFoldersKept = 64;
+
 // What listClipFolderAhead() listed: the host folders (the clip folder's and those on its path, to check later), and
 // when not all of them had been left alone for ClipFolderQuietMs, in how many milliseconds they will have been if
 // nothing changes (their listings are not kept until then); 0 when they all had.
@@ -56,7 +60,8 @@ ClipFolderListing listClipFolderAhead(const QString &clipFolder, const std::atom
 
 // What a lookup in `folder` (a host folder, as ClipFolderListing names it) would find now: the listing kept of the
 // folder as it is (Listed); none such, the folder left alone or gone, so that a listing made now would be kept
-// (Stale); none such, the folder changed less than ClipFolderQuietMs ago (Changing). Cheap: one stat().
+// (Stale); none such, the folder changed less than ClipFolderQuietMs ago (Changing). Cheap: one stat(). A listing
+// found counts as used.
 enum class ClipFolderState
 {
     Listed,

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void listerListsChangedFolderAgain();
     void listerLetsGoOfFolders();
     void listerEndsWhileListing();
+    void listerKeepsNoMoreThanKept();
 
 private:
     void touch(const QString &path)
@@ -80,7 +81,15 @@ private:
         lister.check();
         return listed.size();
     }
-    static constexpr int QuietCopies = 20;
+    // More language folders than listings are kept.
+    static QStringList lotsOfFolders()
+    {
+        QStringList folders;
+        for (int i = 0; i <= ClipFoldersKept; ++i)
+            folders << u"Lots/%1"_s.arg(i);
+        return folders;
+    }
+    static constexpr int QuietCopies = 21;
     QTemporaryDir m_quiet;
     int m_nextQuiet = 0;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -90,8 +99,11 @@ private:
 void TestClipPath::initTestCase()
 {
     QVERIFY(m_quiet.isValid());
-    for (int i = 0; i < QuietCopies; ++i)
+    for (int i = 0; i < QuietCopies; ++i) {
         makeFolders(m_quiet.filePath(QString::number(i)));
+        for (const QString &folder : lotsOfFolders())
+            QVERIFY(QDir(m_quiet.filePath(QString::number(i))).mkpath(folder));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(ClipFolderQuietMs + 200));
 }
 
@@ -460,6 +472,22 @@ void TestClipPath::listerEndsWhileListing()
     lister.reset();
     setClipFolderListingProbe(nullptr);
     QCOMPARE(resolveClipFile(u"English\\05m.wav"_s), u"English/05M.WAV"_s);
+}
+
+// Named more folders than listings are kept, the lister lists each once, and its checks do not list again the ones
+// whose listings had to go.
+void TestClipPath::listerKeepsNoMoreThanKept()
+{
+    useQuietFolders();
+    ClipFolderLister lister;
+    QSignalSpy listed(&lister, &ClipFolderLister::listed);
+    lister.keepListed(lotsOfFolders());
+    QTRY_COMPARE(listed.size(), ClipFoldersKept + 1);
+    const int before = clipFolderListings();
+    for (int i = 0; i < 3; ++i)
+        lister.check();
+    QTest::qWait(100);
+    QCOMPARE(clipFolderListings() - before, 0);
 }
 
 QTEST_GUILESS_MAIN(TestClipPath)
