@@ -77,9 +77,16 @@ int runChild(int argc, char **argv, const QString &mode, int seconds)
     ScriptedFileDialog files;
     SdlClipDevice device;
     if (mode == u"nirp"_s) {
-        // Started as the clock is, its tick running.
+        // A language folder, which the clock lists ahead and checks at each tick.
+        QDir().mkdir(u"English"_s);
+        QFile ini(u"nirp01.ini"_s);
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("*EngloNEn\r\nEnglish\r\n*Language\r\nEnglish\r\n");
+        ini.close();
+        // Started and shown as the clock is, its tick running.
         std::unique_ptr<frmNirp> w = loadWindow(NirpServices{&clock, &random, &boxes, &files, &device});
         startTick(*w);
+        showClockWindow(*w);
         window = std::move(w);
     } else {
         auto *label = new QLabel;
@@ -88,8 +95,8 @@ int runChild(int argc, char **argv, const QString &mode, int seconds)
                          [label] { label->setText(QTime::currentTime().toString(u"hh:mm:ss"_s)); });
         timer->start(100);
         window.reset(label);
+        window->show();
     }
-    window->show();
     // The first paint (fonts, backing store) belongs to start-up: the idle minute is measured from 2 s on.
     Usage ready;
     Usage end;

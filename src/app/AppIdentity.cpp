@@ -21,28 +21,38 @@ void setUpAppIdentity()
 
 namespace {
 
-// Watches one window for its first paint, then sets the icon once that paint is done, and goes.
-class IconAfterFirstFrame final : public QObject
+// Watches one window for its first paint, then does its work once that paint is done, and goes.
+class AfterFirstFrame final : public QObject
 {
 public:
-    explicit IconAfterFirstFrame(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+    AfterFirstFrame(QWidget *window, std::function<void()> then) : QObject(window), m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
-                QGuiApplication::setWindowIcon(nirpIcon());
+                m_then();
                 deleteLater();
             });
         }
         return false;
     }
+
+private:
+    std::function<void()> m_then;
 };
 
 } // namespace
 
-void setIconAfterFirstFrame(QWidget *window)
+void setIconAfterFirstFrame(QWidget *window, std::function<void()> then)
 {
-    new IconAfterFirstFrame(window);
+    new AfterFirstFrame(window, [then = std::move(then)] {
+        QGuiApplication::setWindowIcon(nirpIcon());
+        if (then)
+            then();
+    });
 }

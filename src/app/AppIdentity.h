@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // How the desktop knows the clock: the name the desktop entry is installed under (also the Wayland app id),
@@ -23,4 +25,5 @@ void setUpAppIdentity();
 // Gives the application its window icon (nirpIcon) just after `window` has been painted for the first time.
 // Looking the icon up in the theme and drawing it take longer than building the window; done later, they no
 // longer hold back its first frame.
-void setIconAfterFirstFrame(QWidget *window);
+// `then`, when given, is called after that, for more start-up work that must not hold the first frame back.
+void setIconAfterFirstFrame(QWidget *window, std::function<void()> then = {});

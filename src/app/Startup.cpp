@@ -93,6 +93,12 @@ int finishProcess(int status)
 
 void ClockProgram::show()
 {
-    setIconAfterFirstFrame(m_window.get());
-    m_window->show();
+    showClockWindow(*m_window);
+}
+
+void showClockWindow(frmNirp &window)
+{
+    // The folders are listed ahead once the window is on the screen: the first frame comes first.
+    setIconAfterFirstFrame(&window, [&window] { window.startListingAhead(); });
+    window.show();
 }

@@ -34,6 +34,10 @@ std::unique_ptr<frmNirp> loadWindow(const NirpServices &services);
 // Starts the tick (Timer2): from here on the window shows the time and announces it.
 void startTick(frmNirp &window);
 
+// Shows the window as the clock does (ClockProgram::show()): after its first frame, its icon is set and its
+// language folders are listed ahead (frmNirp::startListingAhead()).
+void showClockWindow(frmNirp &window);
+
 // main's return, once the application object is gone too: returns `status`, or, when the clip device left
 // SDL's audio running for the process's end (SdlClipDevice::leaveForExit()), ends the process with it at once,
 // without the destructors of static objects and libraries, which would free what SDL's threads still use.
@@ -57,7 +61,7 @@ public:
     bool started() const { return m_window != nullptr && m_exitCode == EXIT_SUCCESS; }
     int exitCode() const { return m_exitCode; }
 
-    // Shows the window, its icon set just after its first frame.
+    // Shows the window: showClockWindow().
     void show();
 
     frmNirp &window() { return *m_window; }

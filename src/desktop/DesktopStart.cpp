@@ -7,6 +7,7 @@
 #include "frmNirp.h"
 
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -33,8 +34,10 @@ DesktopStart::DesktopStart(frmNirp &window, const Clock &clock, int argc, char *
 void DesktopStart::show(ClockProgram &program)
 {
     // Started hidden, the clock is its status icon alone; with no icon to show, the window as ever.
-    if (!m_hidden || !m_presence.statusIcon())
+    if (!m_hidden || !m_presence.statusIcon()) {
         program.show();
-    else
+    } else {
         setIconAfterFirstFrame(&m_window);
+        QTimer::singleShot(0, &m_window, &frmNirp::startListingAhead);
+    }
 }

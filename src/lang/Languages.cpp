@@ -150,16 +150,19 @@ void Languages::clickLanguageItem(int index)
     m_random->setChecked(m_random == chosen);
     m_state.LangFolder = chosen->text();
     setComboText(chosen->text());
+    Q_EMIT languageChanged();
 }
 
 void Languages::cmbLanguage_Change()
 {
     m_state.LangFolder = m_combo->currentText();
+    Q_EMIT languageChanged();
 }
 
 void Languages::cmbLanguage_Click()
 {
     m_state.LangFolder = m_combo->currentText();
+    Q_EMIT languageChanged();
 }
 
 void Languages::mnuLangSet_Click()
@@ -208,6 +211,7 @@ void Languages::cmdOK_Click()
     }
     setComboText(m_state.LangFolder);
     m_dialog->hide();
+    Q_EMIT languageChanged();
 }
 
 void Languages::cmdCancel_Click()

@@ -72,6 +72,11 @@ public:
     frmLanSet *dialog();
     bool dialogMade() const { return m_dialog != nullptr; }
 
+Q_SIGNALS:
+    // LangFolder or the combo's list may have changed: a language item clicked, the combo edited or picked from,
+    // the dialog applied.
+    void languageChanged();
+
 private:
     void setComboText(const QString &text);
     void appendComboLine(const QString &line);

@@ -2,6 +2,7 @@
 
 #include "ClickLabel.h"
 #include "ClipDevice.h"
+#include "ClipFolderLister.h"
 #include "Clock.h"
 #include "ComboText.h"
 #include "DateCaption.h"
@@ -73,6 +74,7 @@ frmNirp::frmNirp(const NirpServices &services, QWidget *parent) : QMainWindow(pa
     m_languages = std::make_unique<Languages>(m_state, *m_services.boxes, mnuLanguage, cmbLanguage);
     connectHandlers();
     m_inputFence = std::make_unique<InputFence>(this, QList<QWidget *>{cmdAlarmStop, cmdStopTest});
+    m_folderLister = std::make_unique<ClipFolderLister>();
     new KeyboardAccess(*this);
     // The design size, before start-up shrinks the window.
     setFixedSize(twipsToPixels(7800), twipsToPixels(6000));
@@ -320,6 +322,8 @@ void frmNirp::Timer2_Timer()
     planStroke(now);
     if (tick.mid(3, 5) == u"12:00"_s && tick.right(1) == u"0"_s)
         ShowDateCaption();
+    // A language folder changed since its listing is listed again, off this thread, once it is left alone.
+    m_folderLister->check();
 }
 
 void frmNirp::sayTimeOnce()

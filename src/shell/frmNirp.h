@@ -19,6 +19,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class ClickLabel;
+class ClipFolderLister;
 class Clock;
 class ClipDevice;
 class FileDialog;
@@ -52,6 +53,13 @@ public:
     // One announcement of the current time without the running clock (nirp-say): lblAMPM shows the half of
     // the day as a tick would, then the "Time" button is clicked. Nothing else of the tick runs.
     void sayTimeOnce();
+
+    // From now on, the folders of the current language (all of Random's when it is Random) are kept listed ahead
+    // of the announcements, off the window thread, and listed anew when the language changes, or at a tick
+    // after a folder changed.
+    // The clock starts this once its window is on the screen; nirp-say, which speaks at once, does not.
+    void startListingAhead();
+    ClipFolderLister &folderLister() { return *m_folderLister; }
 
     NirpState &state() { return m_state; }
     Languages &languages() { return *m_languages; }
@@ -192,6 +200,9 @@ private:
     void startContinuousTest(qint16 limit);
     void interactiveTest(bool minutes);
     QString randomChoice();
+    // The language combo's lines, the one for Random among them.
+    QStringList comboLines() const;
+    void listLanguageFoldersAhead();
     void lookupSlotType(NirpState &state) const;
     // The two checks of the tick as they would decide for `state` and the tick text made from it.
     bool announcementDueFor(const NirpState &state, const QString &tickText, int minute) const;
@@ -230,4 +241,6 @@ private:
     std::unique_ptr<Languages> m_languages;
     FaceGeometry m_face;
     std::unique_ptr<InputFence> m_inputFence;
+    std::unique_ptr<ClipFolderLister> m_folderLister;
+    bool m_listingAhead = false;
 };

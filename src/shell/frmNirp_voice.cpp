@@ -4,6 +4,7 @@
 #include "Announce.h"
 #include "ClickLabel.h"
 #include "ClipDevice.h"
+#include "ClipFolderLister.h"
 #include "ClipPath.h"
 #include "Clock.h"
 #include "FileDialog.h"
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 void frmNirp::playClip(const QString &path)
@@ -33,12 +36,37 @@ void frmNirp::playClip(const QString &path)
     m_inputFence->raise();
 }
 
-QString frmNirp::randomChoice()
+QStringList frmNirp::comboLines() const
 {
     QStringList lines;
     for (int i = 0; i < cmbLanguage->count(); ++i)
         lines.append(cmbLanguage->itemText(i));
-    return randomPick(lines, m_services.random->next()).value_or(m_state.LangFolder);
+    return lines;
+}
+
+QString frmNirp::randomChoice()
+{
+    return randomPick(comboLines(), m_services.random->next()).value_or(m_state.LangFolder);
+}
+
+void frmNirp::startListingAhead()
+{
+    if (std::exchange(m_listingAhead, true))
+        return;
+    connect(m_languages.get(), &Languages::languageChanged, this, &frmNirp::listLanguageFoldersAhead);
+    listLanguageFoldersAhead();
+}
+
+void frmNirp::listLanguageFoldersAhead()
+{
+    // Random speaks each announcement from any of its languages, so all of them are listed; otherwise only the
+    // current language's folder, as a folder no announcement speaks from would be memory spent for nothing.
+    QStringList folders{m_state.LangFolder};
+    if (m_state.LangFolder == QStringView(RandomText)) {
+        folders = comboLines();
+        folders.removeAll(QString::fromUtf16(RandomText));
+    }
+    m_folderLister->keepListed(folders);
 }
 
 void frmNirp::resolveRandomLanguage()

@@ -6,12 +6,14 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <sys/stat.h>
@@ -63,25 +65,34 @@ struct FolderNames
 // same times: file times come from a coarse clock (a few milliseconds) and some file systems keep whole seconds, or
 // even two (FAT). A change to a folder that was left alone longer than that always gets new times.
 constexpr qint64 QuietNs = qint64(ClipFolderQuietMs) * 1'000'000;
-// At most this many folders' listings are kept between announcements: the working folder and the language
-// folders a clock speaks from are a handful.
-constexpr int KeptFolders = 32;
-
 struct Kept
 {
     std::shared_ptr<const FolderNames> names;
     quint64 lastUse = 0;
 };
 
+// A listing under way, which the lookups that need the same folder as it was wait for, rather than list it too.
+struct Pending
+{
+    FolderStamp stamp;
+    std::shared_ptr<const FolderNames> names; // null when the listing was stopped
+    bool done = false;
+};
+
 QMutex cacheMutex;
-int scopeDepth = 0; // guarded by cacheMutex
+QWaitCondition listingDone; // with cacheMutex: a pending listing is done
+int scopeDepth = 0;         // guarded by cacheMutex
 // Guarded by cacheMutex; the listings of the open scope, by folder.
 std::unique_ptr<QHash<QString, std::shared_ptr<const FolderNames>>> scopeListings;
 // Guarded by cacheMutex; the listings of folders that had been left alone, by folder, until the folder's times
 // change. The window thread and the clip device's worker look clips up at the same time.
 QHash<QString, Kept> keptListings;
 quint64 useCount = 0; // guarded by cacheMutex
+// Guarded by cacheMutex; the listings under way of folders left alone, by folder.
+QHash<QString, std::shared_ptr<Pending>> pendingListings;
+std::function<void(const QString &)> listingProbe; // guarded by cacheMutex
 std::atomic<int> listingCount{0};
+std::atomic<int> awaitedCount{0};
 
 // Simple case folding, one value for each UTF-16 unit, as QString::compare(Qt::CaseInsensitive) folds: a low
 // surrogate after a high one stands for their character. Two names compare equal letter case aside exactly when
@@ -126,8 +137,9 @@ quint32 foldedHash(QByteArrayView name)
     return h.value();
 }
 
-// The folder's stamp, and whether it has been left alone for QuietNs; false when there is no such folder.
-bool stampOf(const QString &folder, FolderStamp &stamp, bool &quiet)
+// The folder's stamp, and whether it has been left alone for QuietNs (else in how many ns it will have been, if it
+// stays alone); false when there is no such folder.
+bool stampOf(const QString &folder, FolderStamp &stamp, bool &quiet, qint64 *quietInNs = nullptr)
 {
     struct timespec now = {};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -136,13 +148,23 @@ bool stampOf(const QString &folder, FolderStamp &stamp, bool &quiet)
         return false;
     stamp = FolderStamp{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
     const auto ns = [](const struct timespec &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
-    quiet = ns(st.st_mtim) < ns(now) - QuietNs && ns(st.st_ctim) < ns(now) - QuietNs;
+    const qint64 quietAt = std::max(ns(st.st_mtim), ns(st.st_ctim)) + QuietNs;
+    quiet = quietAt < ns(now);
+    if (quietInNs)
+        *quietInNs = quiet ? 0 : quietAt - ns(now) + 1;
     return true;
 }
 
-std::shared_ptr<const FolderNames> listFolder(const QString &folder, const FolderStamp &stamp)
+// Null when `stop` was set before the listing was done.
+std::shared_ptr<const FolderNames> listFolder(const QString &folder, const FolderStamp &stamp,
+                                              const std::atomic<bool> *stop)
 {
     ++listingCount;
+    std::function<void(const QString &)> probe;
+    {
+        QMutexLocker lock(&cacheMutex);
+        probe = listingProbe;
+    }
     auto names = std::make_shared<FolderNames>();
     names->stamp = stamp;
     names->slotStart.assign(2, 0);
@@ -151,6 +173,14 @@ std::shared_ptr<const FolderNames> listFolder(const QString &folder, const Folde
         return names;
     std::vector<quint32> hashes, offsets;
     while (const dirent *e = ::readdir(dir)) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            ::closedir(dir);
+            return nullptr;
+        }
+        if (probe) {
+            probe(folder);
+            probe = nullptr;
+        }
         if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0)
             continue;
         const QByteArrayView name(e->d_name);
@@ -174,8 +204,11 @@ std::shared_ptr<const FolderNames> listFolder(const QString &folder, const Folde
     return names;
 }
 
-// The folder's listing: the open scope's, else the one kept while the folder's times are the same, else a new one.
-std::shared_ptr<const FolderNames> folderNames(const QString &folder)
+// The folder's listing: the open scope's, else the one kept while the folder's times are the same, else the one
+// another thread is making of the folder as it is, else a new one; null only when `stop` ended the listing.
+// `quietInNs` gets in how long the folder will have been left alone long enough for its listing to be kept.
+std::shared_ptr<const FolderNames> folderNames(const QString &folder, const std::atomic<bool> *stop = nullptr,
+                                               qint64 *quietInNs = nullptr)
 {
     {
         QMutexLocker lock(&cacheMutex);
@@ -186,22 +219,49 @@ std::shared_ptr<const FolderNames> folderNames(const QString &folder)
     }
     FolderStamp stamp;
     bool quiet = false;
-    const bool exists = stampOf(folder, stamp, quiet);
+    const bool exists = stampOf(folder, stamp, quiet, quietInNs);
     std::shared_ptr<const FolderNames> names;
-    if (exists) {
+    std::shared_ptr<Pending> mine;
+    {
         QMutexLocker lock(&cacheMutex);
-        if (const auto found = keptListings.find(folder); found != keptListings.end() && found->names->stamp == stamp) {
-            found->lastUse = ++useCount;
-            names = found->names;
+        while (exists && !names) {
+            if (const auto found = keptListings.find(folder);
+                found != keptListings.end() && found->names->stamp == stamp) {
+                found->lastUse = ++useCount;
+                names = found->names;
+                break;
+            }
+            // Only a folder left alone is awaited: one changed just now may have changed again after that listing
+            // began, with the same times.
+            const std::shared_ptr<Pending> pending = pendingListings.value(folder);
+            if (!quiet || !pending || !(pending->stamp == stamp))
+                break;
+            ++awaitedCount;
+            while (!pending->done)
+                listingDone.wait(&cacheMutex);
+            names = pending->names; // null when it was stopped: then look again
+        }
+        if (!names && exists && quiet && !pendingListings.contains(folder)) {
+            mine = std::make_shared<Pending>();
+            mine->stamp = stamp;
+            pendingListings.insert(folder, mine);
         }
     }
-    // Listed without the lock held: a big folder takes a while. Another thread may list it meanwhile; within a
-    // scope, the first listing stored is the one kept.
+    // Listed without the lock held: a big folder takes a while. Another thread may list it meanwhile (a folder
+    // just changed, or changed again since); within a scope, the first listing stored is the one kept.
     if (!names) {
-        names = listFolder(folder, stamp);
+        names = listFolder(folder, stamp, stop);
         QMutexLocker lock(&cacheMutex);
+        if (mine) {
+            mine->names = names;
+            mine->done = true;
+            pendingListings.remove(folder);
+            listingDone.wakeAll();
+        }
+        if (!names)
+            return nullptr;
         if (exists && quiet) {
-            if (keptListings.size() >= KeptFolders && !keptListings.contains(folder)) {
+            if (keptListings.size() >= ClipFoldersKept && !keptListings.contains(folder)) {
                 const auto oldest =
                     std::min_element(keptListings.begin(), keptListings.end(),
                                      [](const Kept &a, const Kept &b) { return a.lastUse < b.lastUse; });
@@ -236,9 +296,12 @@ bool sameLetterCaseAside(QByteArrayView name, QByteArrayView part8, bool partAsc
 
 // The entry of `folder` that matches `part` letter case aside and is a folder (wantFolder) or anything else that
 // exists; the first such in name order.
-QString matchIn(const QString &folder, const QString &part, bool wantFolder)
+QString matchIn(const QString &folder, const QString &part, bool wantFolder, const std::atomic<bool> *stop,
+                qint64 *quietInNs)
 {
-    const auto names = folderNames(folder);
+    const auto names = folderNames(folder, stop, quietInNs);
+    if (!names)
+        return QString();
     const QByteArray part8 = QFile::encodeName(part);
     const bool partAscii = isAscii(part8);
     QStringList candidates;
@@ -256,6 +319,38 @@ QString matchIn(const QString &folder, const QString &part, bool wantFolder)
     return QString();
 }
 
+// `host` with each of its components matched letter case aside against its folder's entries: every one a folder
+// (allFolders), or all but the last, which is anything else that exists. Empty when one has no match.
+// `listed` gets the folders listed for it.
+QString matchPath(const QString &host, bool allFolders, const std::atomic<bool> *stop, qint64 *quietInNs,
+                  QStringList *listed)
+{
+    const bool absolute = host.startsWith(QLatin1Char('/'));
+    const QStringList parts = host.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = absolute ? QStringLiteral("/") : QString();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        QString match;
+        if (part == QLatin1String(".") || part == QLatin1String("..")) {
+            match = part;
+        } else {
+            const QString folder = current.isEmpty() ? QStringLiteral(".") : current;
+            qint64 folderQuietInNs = 0;
+            match = matchIn(folder, part, allFolders || i + 1 < parts.size(), stop, &folderQuietInNs);
+            if (quietInNs)
+                *quietInNs = std::max(*quietInNs, folderQuietInNs);
+            if (listed && !listed->contains(folder))
+                listed->append(folder);
+        }
+        if (match.isEmpty())
+            return QString();
+        if (!current.isEmpty() && !current.endsWith(QLatin1Char('/')))
+            current += QLatin1Char('/');
+        current += match;
+    }
+    return current;
+}
+
 } // namespace
 
 QString hostPathOf(const QString &clipPath)
@@ -270,26 +365,26 @@ QString resolveClipFile(const QString &clipPath)
     const QString host = hostPathOf(clipPath);
     if (host.isEmpty() || QFileInfo::exists(host))
         return host;
+    const QString found = matchPath(host, false, nullptr, nullptr, nullptr);
+    return found.isEmpty() ? host : found;
+}
 
-    // Walk the components, matching each against its directory's entries regardless of case.
-    const bool absolute = host.startsWith(QLatin1Char('/'));
-    const QStringList parts = host.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString current = absolute ? QStringLiteral("/") : QString();
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString &part = parts.at(i);
-        QString match;
-        if (part == QLatin1String(".") || part == QLatin1String("..")) {
-            match = part;
-        } else {
-            match = matchIn(current.isEmpty() ? QStringLiteral(".") : current, part, i + 1 < parts.size());
-        }
-        if (match.isEmpty())
-            return host;
-        if (!current.isEmpty() && !current.endsWith(QLatin1Char('/')))
-            current += QLatin1Char('/');
-        current += match;
+ClipFolderListing listClipFolderAhead(const QString &clipFolder, const std::atomic<bool> *stop)
+{
+    ClipFolderListing listing;
+    const QString host = hostPathOf(clipFolder);
+    if (host.isEmpty())
+        return listing;
+    qint64 quietInNs = 0;
+    const QString folder = matchPath(host, true, stop, &quietInNs, &listing.folders);
+    if (!folder.isEmpty()) {
+        qint64 folderQuietInNs = 0;
+        if (folderNames(folder, stop, &folderQuietInNs))
+            listing.folders.append(folder);
+        quietInNs = std::max(quietInNs, folderQuietInNs);
     }
-    return current.isEmpty() ? host : current;
+    listing.quietInMs = int((quietInNs + 999'999) / 1'000'000);
+    return listing;
 }
 
 ClipFolderScope::ClipFolderScope()
@@ -306,7 +401,33 @@ ClipFolderScope::~ClipFolderScope()
         scopeListings.reset();
 }
 
+ClipFolderState clipFolderState(const QString &folder)
+{
+    FolderStamp stamp;
+    bool quiet = false;
+    if (!stampOf(folder, stamp, quiet))
+        return ClipFolderState::Stale;
+    QMutexLocker lock(&cacheMutex);
+    if (const auto found = keptListings.find(folder); found != keptListings.end() && found->names->stamp == stamp) {
+        // Asked after, it is in use: the last to be let go.
+        found->lastUse = ++useCount;
+        return ClipFolderState::Listed;
+    }
+    return quiet ? ClipFolderState::Stale : ClipFolderState::Changing;
+}
+
 int clipFolderListings()
 {
     return listingCount.load();
+}
+
+int clipFolderListingsAwaited()
+{
+    return awaitedCount.load();
+}
+
+void setClipFolderListingProbe(std::function<void(const QString &folder)> probe)
+{
+    QMutexLocker lock(&cacheMutex);
+    listingProbe = std::move(probe);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
 
 // Clip paths are built as folder + "\" + name, relative to the working folder, and keep the backslash
 // everywhere in the program. Only the device, where it opens the file, turns them into host paths.
@@ -36,5 +40,40 @@ public:
 // listing may get the same times.
 constexpr int ClipFolderQuietMs = 3000;
 
-// How many folder listings resolveClipFile() has made in this process (what a scope saves shows here).
+// At most this many folders' listings are kept, those used last: the working folder and the language folders a
+// clock speaks from are a handful, and Random's 29 languages with the folders on their paths fit.
+constexpr int ClipFoldersKept = 64;
+
+// What listClipFolderAhead() listed: the host folders (the clip folder's and those on its path, to check later), and
+// when not all of them had been left alone for ClipFolderQuietMs, in how many milliseconds they will have been if
+// nothing changes (their listings are not kept until then); 0 when they all had.
+struct ClipFolderListing
+{
+    QStringList folders;
+    int quietInMs = 0;
+};
+
+// Lists, ahead of the lookups that will want them, the folders resolveClipFile() lists for a clip of `clipFolder`
+// (a clip path's folder, backslashes and all): each folder on its path, and the folder itself. A big folder takes a
+// while: call it from a thread of its own. While `stop` is set, a listing under way ends and is dropped.
+ClipFolderListing listClipFolderAhead(const QString &clipFolder, const std::atomic<bool> *stop = nullptr);
+
+// What a lookup in `folder` (a host folder, as ClipFolderListing names it) would find now: the listing kept of the
+// folder as it is (Listed); none such, the folder left alone or gone, so that a listing made now would be kept
+// (Stale); none such, the folder changed less than ClipFolderQuietMs ago (Changing). Cheap: one stat(). A listing
+// found counts as used.
+enum class ClipFolderState
+{
+    Listed,
+    Stale,
+    Changing,
+};
+ClipFolderState clipFolderState(const QString &folder);
+
+// How many folder listings resolveClipFile() and listClipFolderAhead() have made in this process (what a scope or a
+// listing made ahead saves shows here), and how many lookups have waited for a listing another thread was making.
 int clipFolderListings();
+int clipFolderListingsAwaited();
+
+// For tests: `probe` is called on the listing's thread once each folder listing has read its first entry.
+void setClipFolderListingProbe(std::function<void(const QString &folder)> probe);

@@ -2,18 +2,25 @@
 // dispatch, replay, the hidden "Open" button, and the alarm panel's "Time" button.
 
 #include "ClickLabel.h"
+#include "ClipFolderLister.h"
+#include "ClipPath.h"
 #include "Languages.h"
 #include "NirpFixture.h"
 #include "TimeText.h"
 #include "frmLanSet.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <mutex>
+#include <thread>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -81,6 +88,9 @@ private Q_SLOTS:
     void alarmTimeNotATime();
     void alarmTimeRandom();
     void alarmTimeThUsesAlarmHalfOfDay();
+    void listsLanguageFoldersAhead_data();
+    void listsLanguageFoldersAhead();
+    void firstPressUsesListingMadeAhead();
 };
 
 void TestSpeech::timeButtonSpeaksByType_data()
@@ -572,6 +582,103 @@ void TestSpeech::alarmTimeThUsesAlarmHalfOfDay()
     w.txtAlarmTime->setText(u"0:00"_s);
     w.cmdAlarmTime->click();
     QCOMPARE(f.takePlayed(), in(u"Thai"_s, {u"12hAM.wav"_s}));
+}
+
+// Once the window is on the screen, the current language's folder is listed ahead (Random's: all of its
+// languages'), and anew when the language changes.
+void TestSpeech::listsLanguageFoldersAhead_data()
+{
+    QTest::addColumn<QString>("language"); // the settings file's
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("folders");
+    const QStringList all{u"Programer"_s, u"Japanese"_s, u"English"_s};
+    QTest::newRow("settings' language") << u"English"_s << QString() << QStringList{u"English"_s};
+    QTest::newRow("settings' Random") << u"User00"_s << QString() << all;
+    QTest::newRow("menu") << u"English"_s << u"menu Japanese"_s << QStringList{u"Japanese"_s};
+    QTest::newRow("menu, Random") << u"English"_s << u"menu Random"_s << all;
+    QTest::newRow("Language box") << u"English"_s << u"box Programer"_s << QStringList{u"Programer"_s};
+    QTest::newRow("Random, a language unchecked")
+        << u"User00"_s << u"dialog Japanese"_s << QStringList{u"Programer"_s, u"English"_s};
+}
+
+void TestSpeech::listsLanguageFoldersAhead()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, change);
+    QFETCH(QStringList, folders);
+    NirpFixture f;
+    for (const SlotOn &slot : threeLanguages)
+        QVERIFY(QDir().mkdir(slot.folder));
+    frmNirp &w = f.startWith(languageSettings(threeLanguages, language));
+    std::mutex mutex;
+    QStringList listed; // guarded by mutex
+    setClipFolderListingProbe([&](const QString &folder) {
+        const std::lock_guard lock(mutex);
+        listed << folder;
+    });
+    // The window's lister goes first, its thread with it, then the probe.
+    const auto unprobe = qScopeGuard([&] {
+        f.w.reset();
+        setClipFolderListingProbe(nullptr);
+    });
+    showClockWindow(w);
+    QTRY_VERIFY(!w.folderLister().keptListed().isEmpty());
+    const QString what = change.section(u' ', 0, 0);
+    const QString folder = change.section(u' ', 1);
+    if (what == u"menu"_s) {
+        w.languages().clickLanguageItem(folder == u"Random"_s ? -1 : w.languages().lookupSpeakSlot(folder));
+    } else if (what == u"box"_s) {
+        w.cmbLanguage->setEditText(folder);
+    } else if (what == u"dialog"_s) {
+        w.languages().mnuLangSet_Click();
+        w.languages().dialog()->chkLangSet[size_t(w.languages().lookupSpeakSlot(folder))]->setChecked(false);
+        w.languages().cmdOK_Click();
+    }
+    QCOMPARE(w.folderLister().keptListed(), folders);
+    const auto wasListed = [&](const QString &wanted) {
+        const std::lock_guard lock(mutex);
+        return listed.contains(wanted);
+    };
+    for (const QString &wanted : std::as_const(folders))
+        QTRY_VERIFY2(wasListed(wanted), qPrintable(wanted));
+}
+
+// The first press after start-up finds its clips, named in another letter case, through the listings made ahead:
+// it lists no folder itself; nor does a press after the folder changed, once a tick has seen the change.
+void TestSpeech::firstPressUsesListingMadeAhead()
+{
+    NirpFixture f;
+    QVERIFY(QDir().mkdir(u"English"_s));
+    for (const QString &name : {u"07H.WAV"_s, u"0.WAV"_s, u"05M.WAV"_s}) {
+        QFile clip(u"English/"_s + name);
+        QVERIFY(clip.open(QIODevice::WriteOnly));
+    }
+    f.writeSettings(languageSettings(threeLanguages, u"English"_s));
+    // A voice folder and a working folder left alone, as they mostly are: only then are listings kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(ClipFolderQuietMs + 200));
+    frmNirp &w = f.start();
+    QSignalSpy listed(&w.folderLister(), &ClipFolderLister::listed);
+    showClockWindow(w);
+    QVERIFY(listed.wait());
+    QStringList found;
+    f.device.onPlay = [&](const QString &path) { found << resolveClipFile(path); };
+    int before = clipFolderListings();
+    w.cmdNowTime->click();
+    QCOMPARE(found, (QStringList{u"English/07H.WAV"_s, u"English/0.WAV"_s, u"English/05M.WAV"_s}));
+    QCOMPARE(clipFolderListings() - before, 0);
+
+    // The folder changes: a tick once it has been left alone lists it again, and the next press lists nothing.
+    QVERIFY(QFile::rename(u"English/07H.WAV"_s, u"English/07h.Wav"_s));
+    const auto ticked = [&] {
+        f.freshTickAt(QTime(7, 5, 31));
+        return listed.size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ticked() == 2, 3 * ClipFolderQuietMs);
+    found.clear();
+    before = clipFolderListings();
+    w.cmdNowTime->click();
+    QCOMPARE(found, (QStringList{u"English/07h.Wav"_s, u"English/0.WAV"_s, u"English/05M.WAV"_s}));
+    QCOMPARE(clipFolderListings() - before, 0);
 }
 
 QTEST_MAIN(TestSpeech)

@@ -1,9 +1,12 @@
 // Finding a clip's file: exactly, or letter case aside; inside a ClipFolderScope each folder is listed once, and a
-// folder that has not changed for a while is not listed again until it changes.
+// folder that has not changed for a while is not listed again until it changes. Folders listed ahead, by hand and
+// by the ClipFolderLister, serve the lookups that follow; a lookup waits for a listing under way.
+#include "ClipFolderLister.h"
 #include "ClipPath.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +37,15 @@ private Q_SLOTS:
     void seesChanges();
     void lookupsFromThreads_data();
     void lookupsFromThreads();
+    void listedAheadServesLookups_data();
+    void listedAheadServesLookups();
+    void lookupWaitsForListingUnderWay();
+    void stoppedListingIsDropped();
+    void listerListsChangedFolderAgain_data();
+    void listerListsChangedFolderAgain();
+    void listerLetsGoOfFolders();
+    void listerEndsWhileListing();
+    void listerKeepsNoMoreThanKept();
 
 private:
     void touch(const QString &path)
@@ -63,7 +75,21 @@ private:
         QVERIFY(m_nextQuiet < QuietCopies);
         QVERIFY(QDir::setCurrent(m_quiet.filePath(QString::number(m_nextQuiet++))));
     }
-    static constexpr int QuietCopies = 8;
+    // The lister's check, as a tick makes it; how many listings it has reported.
+    static qsizetype checked(ClipFolderLister &lister, const QSignalSpy &listed)
+    {
+        lister.check();
+        return listed.size();
+    }
+    // More language folders than listings are kept.
+    static QStringList lotsOfFolders()
+    {
+        QStringList folders;
+        for (int i = 0; i <= ClipFoldersKept; ++i)
+            folders << u"Lots/%1"_s.arg(i);
+        return folders;
+    }
+    static constexpr int QuietCopies = 21;
     QTemporaryDir m_quiet;
     int m_nextQuiet = 0;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -73,8 +99,11 @@ private:
 void TestClipPath::initTestCase()
 {
     QVERIFY(m_quiet.isValid());
-    for (int i = 0; i < QuietCopies; ++i)
+    for (int i = 0; i < QuietCopies; ++i) {
         makeFolders(m_quiet.filePath(QString::number(i)));
+        for (const QString &folder : lotsOfFolders())
+            QVERIFY(QDir(m_quiet.filePath(QString::number(i))).mkpath(folder));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(ClipFolderQuietMs + 200));
 }
 
@@ -100,6 +129,7 @@ void TestClipPath::init()
 
 void TestClipPath::cleanup()
 {
+    setClipFolderListingProbe(nullptr);
     // Qt cannot name a file whose name is not UTF-8, so these go by their bytes.
     for (const char *name : {"/Raw/05m\xe9.wav", "/Raw/05M\xe9.WAV"})
         ::unlink((QFile::encodeName(m_dir->path()) + name).constData());
@@ -297,6 +327,167 @@ void TestClipPath::lookupsFromThreads()
     QCOMPARE(mine.count(u"Voice/30M.wav"_s), 100);
     for (auto &other : others)
         QCOMPARE(other.get(), mine);
+}
+
+// A folder listed ahead is not listed again by the lookups that follow, whichever letter case names it.
+void TestClipPath::listedAheadServesLookups_data()
+{
+    QTest::addColumn<QString>("clipFolder");
+    QTest::addColumn<bool>("lister");
+    for (bool lister : {false, true}) {
+        const char *tag = lister ? ", by the lister" : "";
+        QTest::addRow("as named%s", tag) << u"English"_s << lister;
+        QTest::addRow("in other case%s", tag) << u"ENGLISH"_s << lister;
+    }
+}
+
+void TestClipPath::listedAheadServesLookups()
+{
+    QFETCH(QString, clipFolder);
+    QFETCH(bool, lister);
+    useQuietFolders();
+    const int before = clipFolderListings();
+    if (lister) {
+        ClipFolderLister folders;
+        QSignalSpy listed(&folders, &ClipFolderLister::listed);
+        folders.keepListed({clipFolder});
+        QVERIFY(listed.wait());
+        QCOMPARE(listed.at(0).at(0).toString(), clipFolder);
+    } else {
+        const ClipFolderListing listing = listClipFolderAhead(clipFolder);
+        QCOMPARE(listing.folders, (QStringList{u"."_s, u"English"_s}));
+        QCOMPARE(listing.quietInMs, 0);
+    }
+    QCOMPARE(clipFolderListings() - before, 2); // the working folder and the language folder
+    QCOMPARE(resolveClipFile(clipFolder + u"\\05m.wav"_s), u"English/05M.WAV"_s);
+    QCOMPARE(resolveClipFile(clipFolder + u"\\08h.wav"_s), hostPathOf(clipFolder + u"\\08h.wav"_s));
+    QCOMPARE(clipFolderListings() - before, 2);
+}
+
+// A lookup that needs a folder being listed waits for that listing, and gets it whole.
+void TestClipPath::lookupWaitsForListingUnderWay()
+{
+    useQuietFolders();
+    std::promise<void> started, release;
+    std::shared_future<void> released = release.get_future().share();
+    setClipFolderListingProbe([&, released](const QString &folder) {
+        if (folder == u"English"_s) {
+            started.set_value();
+            released.wait();
+        }
+    });
+    const int before = clipFolderListings();
+    const int awaited = clipFolderListingsAwaited();
+    auto ahead = std::async(std::launch::async, [] { return listClipFolderAhead(u"English"_s); });
+    started.get_future().wait();
+    auto lookup = std::async(std::launch::async, [] { return resolveClipFile(u"english\\05m.wav"_s); });
+    QTRY_COMPARE(clipFolderListingsAwaited() - awaited, 1);
+    release.set_value();
+    QCOMPARE(lookup.get(), u"English/05M.WAV"_s);
+    QCOMPARE(ahead.get().folders, (QStringList{u"."_s, u"English"_s}));
+    QCOMPARE(clipFolderListings() - before, 2);
+}
+
+// A listing stopped half-way is never used: the next lookup lists the folder itself.
+void TestClipPath::stoppedListingIsDropped()
+{
+    useQuietFolders();
+    std::atomic<bool> stop{false};
+    setClipFolderListingProbe([&](const QString &folder) {
+        if (folder == u"English"_s)
+            stop = true;
+    });
+    const int before = clipFolderListings();
+    QCOMPARE(listClipFolderAhead(u"English"_s, &stop).folders, QStringList{u"."_s});
+    setClipFolderListingProbe(nullptr);
+    QCOMPARE(resolveClipFile(u"English\\05m.wav"_s), u"English/05M.WAV"_s);
+    QCOMPARE(clipFolderListings() - before, 3);
+}
+
+// A change made after a folder's listing, or just before the folder was named (its listing could not be kept yet),
+// is listed again by the lister's check (the clock's tick) once the folder has been left alone, ahead of the lookup
+// that then finds it.
+void TestClipPath::listerListsChangedFolderAgain_data()
+{
+    QTest::addColumn<bool>("changedBefore");
+    QTest::newRow("changed after its listing") << false;
+    QTest::newRow("changed just before it was named") << true;
+}
+
+void TestClipPath::listerListsChangedFolderAgain()
+{
+    QFETCH(bool, changedBefore);
+    useQuietFolders();
+    ClipFolderLister lister;
+    QSignalSpy listed(&lister, &ClipFolderLister::listed);
+    if (changedBefore)
+        touch(u"English/08H.wav"_s);
+    lister.keepListed({u"English"_s});
+    if (!changedBefore) {
+        QVERIFY(listed.wait());
+        touch(u"English/08H.wav"_s);
+    }
+    const int listings = int(listed.size());
+    QTRY_VERIFY_WITH_TIMEOUT(checked(lister, listed) > listings, 3 * ClipFolderQuietMs);
+    const int before = clipFolderListings();
+    QCOMPARE(resolveClipFile(u"English\\08h.wav"_s), u"English/08H.wav"_s);
+    QCOMPARE(clipFolderListings() - before, 0);
+}
+
+// Folders no longer named are no longer checked, and the ones still named are not listed again.
+void TestClipPath::listerLetsGoOfFolders()
+{
+    useQuietFolders();
+    ClipFolderLister lister;
+    QSignalSpy listed(&lister, &ClipFolderLister::listed);
+    lister.keepListed({u"English"_s, u"Voice"_s});
+    QTRY_COMPARE(listed.size(), 2);
+    lister.keepListed({u"Voice"_s});
+    QCOMPARE(lister.keptListed(), QStringList{u"Voice"_s});
+    touch(u"English/08H.wav"_s);
+    touch(u"Voice/08H.wav"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(checked(lister, listed) == 3, 3 * ClipFolderQuietMs);
+    QCOMPARE(listed.at(2).at(0).toString(), u"Voice"_s);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(checked(lister, listed), 3);
+}
+
+// The lister goes while a listing is under way: its thread ends, and lookups find the folder as it is.
+void TestClipPath::listerEndsWhileListing()
+{
+    useQuietFolders();
+    std::promise<void> started;
+    std::atomic<bool> ending{false};
+    setClipFolderListingProbe([&](const QString &folder) {
+        if (folder != u"English"_s)
+            return;
+        started.set_value();
+        while (!ending)
+            std::this_thread::yield();
+    });
+    auto lister = std::make_unique<ClipFolderLister>();
+    lister->keepListed({u"English"_s});
+    started.get_future().wait();
+    ending = true;
+    lister.reset();
+    setClipFolderListingProbe(nullptr);
+    QCOMPARE(resolveClipFile(u"English\\05m.wav"_s), u"English/05M.WAV"_s);
+}
+
+// Named more folders than listings are kept, the lister lists each once, and its checks do not list again the ones
+// whose listings had to go.
+void TestClipPath::listerKeepsNoMoreThanKept()
+{
+    useQuietFolders();
+    ClipFolderLister lister;
+    QSignalSpy listed(&lister, &ClipFolderLister::listed);
+    lister.keepListed(lotsOfFolders());
+    QTRY_COMPARE(listed.size(), ClipFoldersKept + 1);
+    const int before = clipFolderListings();
+    for (int i = 0; i < 3; ++i)
+        lister.check();
+    QTest::qWait(100);
+    QCOMPARE(clipFolderListings() - before, 0);
 }
 
 QTEST_GUILESS_MAIN(TestClipPath)
