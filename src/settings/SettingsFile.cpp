@@ -5,6 +5,7 @@
 #include "SlotTable.h"
 
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -118,6 +119,12 @@ void LoadSettings(SettingsHost &host, const QString &path)
     const QByteArray bytes = file.read(MaxSettingsFileBytes);
     file.close();
     applySettingsBytes(host, bytes);
+}
+
+void loadSettingsAtStart(SettingsHost &host)
+{
+    removeSaveLeftovers(QString::fromUtf16(SettingsFileName), QDateTime::currentDateTimeUtc());
+    LoadSettings(host);
 }
 
 void applySettingsBytes(SettingsHost &host, const QByteArray &allBytes)

@@ -20,6 +20,10 @@ inline constexpr qsizetype MaxSettingsLineChars = 32 * 1024;
 // Reads the file at `path` and applies every entry in file order. A missing, unreadable or non-regular file
 // applies nothing.
 void LoadSettings(SettingsHost &host, const QString &path = QString::fromUtf16(SettingsFileName));
+// Start-up's reading of the working folder's settings file: the temporary files of saves that were killed
+// before their rename are removed first, then the file is read into `host`. The file system stamps them with the
+// system's real time, whatever clock the program is given, so "before this start" is the real time now.
+void loadSettingsAtStart(SettingsHost &host);
 
 // The reader's loop over file contents already in memory (at most MaxSettingsFileBytes of it is looked at).
 // Lines end at CR LF, a lone LF or a lone CR; the text is UTF-8 (a leading byte-order mark is skipped, invalid

@@ -10,6 +10,7 @@
 #include "KeyboardAccess.h"
 #include "Languages.h"
 #include "MessageBoxes.h"
+#include "SpeakTime.h"
 #include "TimeText.h"
 #include "Twips.h"
 #include "frmLanSet.h"
@@ -324,7 +325,7 @@ void frmNirp::Timer2_Timer()
 
 void frmNirp::sayTimeOnce()
 {
-    setAMPMCaption(FormatTime12(m_state, clockText(m_services.clock->currentTime())).left(2));
+    setAMPMCaption(halfOfDayNow(m_state, *m_services.clock));
     cmdNowTime_Click();
 }
 

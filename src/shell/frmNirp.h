@@ -191,7 +191,6 @@ private:
     void continuousTestStep(bool minutes);
     void startContinuousTest(qint16 limit);
     void interactiveTest(bool minutes);
-    QString randomChoice();
     void lookupSlotType(NirpState &state) const;
     // The two checks of the tick as they would decide for `state` and the tick text made from it.
     bool announcementDueFor(const NirpState &state, const QString &tickText, int minute) const;
