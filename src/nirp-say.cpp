@@ -24,7 +24,7 @@ namespace {
 
 // The settings file's languages, replayed as the window's reader replays them on its Language menu and the
 // language combo; what only the window shows is passed over.
-class LanguageSettings final : public SettingsHost
+class LanguageSettings final : public SettingsReplay
 {
 public:
     LanguageSettings(NirpState &state, LanguageSlots &languages) : m_state(state), m_languages(languages) {}
@@ -50,28 +50,6 @@ public:
     void setHourBoxText(int, const QString &) override {}
     void mnuAlarmOn_Click() override {}
     void applyAlarmTimeEntry(const QString &) override {}
-
-    // Nothing is saved here.
-    bool digitalShown() const override { return true; }
-    QString timeScheduleCaption() const override { return {}; }
-    QString hourBoxText(int) const override { return {}; }
-    bool intervalItemChecked(const QString &) const override { return false; }
-    bool slotItemEnabled(int) const override { return false; }
-    QString slotItemCaption(int slot) const override { return m_languages.caption(slot); }
-    QString randomItemCaption() const override { return m_languages.caption(-1); }
-    QString slotTypeText(int slot) const override
-    {
-        const LanguageSlots::DialogRow *row = m_languages.row(slot);
-        return row ? row->type : QString();
-    }
-    QString slotDialogFolder(int slot) const override
-    {
-        const LanguageSlots::DialogRow *row = m_languages.row(slot);
-        return row ? row->folder : QString();
-    }
-    QString langFolder() const override { return m_state.LangFolder; }
-    bool alarmOnChecked() const override { return false; }
-    QString alarmTimeForFile() const override { return {}; }
 
 private:
     NirpState &m_state;
