@@ -1,6 +1,6 @@
 #pragma once
 
-// Start-up in one place. The clock program, nirp-say, the benchmarks and the test fixture all build the main
+// Start-up in one place. The clock program, the benchmarks and the test fixture all build the main
 // window through these calls, so that what they run is what users start:
 //
 //   prepareProcess()   first thing in main, before the application object (Process.h)

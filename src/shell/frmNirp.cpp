@@ -10,7 +10,6 @@
 #include "KeyboardAccess.h"
 #include "Languages.h"
 #include "MessageBoxes.h"
-#include "SpeakTime.h"
 #include "TimeText.h"
 #include "Twips.h"
 #include "frmLanSet.h"
@@ -321,12 +320,6 @@ void frmNirp::Timer2_Timer()
     planStroke(now);
     if (tick.mid(3, 5) == u"12:00"_s && tick.right(1) == u"0"_s)
         ShowDateCaption();
-}
-
-void frmNirp::sayTimeOnce()
-{
-    setAMPMCaption(halfOfDayNow(m_state, *m_services.clock));
-    cmdNowTime_Click();
 }
 
 void frmNirp::setAMPMCaption(const QString &caption)

@@ -47,11 +47,8 @@ public:
     ~frmNirp() override;
 
     // Start-up, before the window is first shown. The tick (Timer2) is started apart, by the start-up's
-    // startTick() (src/app/Startup.h): nirp-say and the tests run the window without it.
+    // startTick() (src/app/Startup.h): the tests run the window without it.
     void Form_Load();
-    // One announcement of the current time without the running clock (nirp-say): lblAMPM shows the half of
-    // the day as a tick would, then the "Time" button is clicked. Nothing else of the tick runs.
-    void sayTimeOnce();
 
     NirpState &state() { return m_state; }
     Languages &languages() { return *m_languages; }
