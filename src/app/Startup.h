@@ -1,18 +1,19 @@
 #pragma once
 
-// Start-up in one place. The clock program, nirp-say, the benchmarks and the test fixture all build the main
+// Start-up in one place. The clock program, the benchmarks and the test fixture all build the main
 // window through these calls, so that what they run is what users start:
 //
-//   prepareProcess()   first thing in main, before the application object
+//   prepareProcess()   first thing in main, before the application object (Process.h)
 //   loadWindow()       the main window on the services given, loaded (Form_Load); the tick not yet running
 //   startTick()        the clock's tick, as a running clock has it
 //   ClockProgram       all of it for the clock itself, on the real services, with the folder lock and the end
 //                      signals handled the way File > End ends the program
-//   finishProcess()    main's return, once the program has let go of everything
+//   finishProcess()    main's return, once the program has let go of everything (Process.h)
 
 #include "Clock.h"
 #include "FileDialog.h"
 #include "MessageBoxes.h"
+#include "Process.h"
 #include "RandomSource.h"
 #include "SdlClipDevice.h"
 #include "frmNirp.h"
@@ -22,10 +23,6 @@
 
 #include <cstdlib>
 #include <memory>
-
-// Catches the end signals from now on (a signal before the event loop runs is kept for it) and keeps Qt from
-// starting a session bus of its own. Call before the application object exists.
-void prepareProcess();
 
 // The main window on `services`, built and started up (Form_Load): the settings file read, the languages and
 // the alarm set, the birthday notice shown on the day. The tick does not run until startTick().
@@ -37,11 +34,6 @@ void startTick(frmNirp &window);
 // Shows the window as the clock does (ClockProgram::show()): after its first frame, its icon is set and its
 // language folders are listed ahead (frmNirp::startListingAhead()).
 void showClockWindow(frmNirp &window);
-
-// main's return, once the application object is gone too: returns `status`, or, when the clip device left
-// SDL's audio running for the process's end (SdlClipDevice::leaveForExit()), ends the process with it at once,
-// without the destructors of static objects and libraries, which would free what SDL's threads still use.
-int finishProcess(int status);
 
 // The clock as users start it, once prepareProcess() has run and the application object exists: the
 // application's identity and style; an end signal from here on ends the clock as File > End does (in a modal

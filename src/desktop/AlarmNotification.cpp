@@ -7,8 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcDesktop, "nirp.desktop", QtWarningMsg)
-
 namespace {
 
 const QString Service = u"org.freedesktop.Notifications"_s;

@@ -1,14 +1,10 @@
 #pragma once
 
+#include "DesktopLog.h"
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
-
-// Why the desktop's services were not used (no session bus, no notification server, no status area): off by
-// default, switched on with QT_LOGGING_RULES="nirp.desktop.debug=true".
-Q_DECLARE_LOGGING_CATEGORY(lcDesktop)
 
 // The ringing alarm as a desktop notification (org.freedesktop.Notifications): "Alarm 07:30" with the clock's
 // icon and a "Stop" action, shown while the alarm rings, so that a hidden or covered window does not let it

@@ -1,6 +1,6 @@
 #include "RunningClock.h"
 
-#include "AlarmNotification.h"
+#include "DesktopLog.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -14,6 +14,8 @@
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcDesktop, "nirp.desktop", QtWarningMsg)
 
 namespace {
 

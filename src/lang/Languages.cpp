@@ -44,7 +44,7 @@ Languages::Languages(NirpState &state, MessageBoxes &boxes, QMenu *mnuLanguage, 
 {
     for (int i = 0; i < SlotCount; ++i) {
         const SlotConst &c = slotConst(i);
-        QAction *item = m_menu->addAction(QString::fromUtf16(c.key));
+        QAction *item = m_menu->addAction(m_slots.caption(i));
         item->setObjectName(QString::fromUtf16(c.menuName));
         item->setCheckable(true);
         item->setChecked(i == 0);
@@ -52,7 +52,7 @@ Languages::Languages(NirpState &state, MessageBoxes &boxes, QMenu *mnuLanguage, 
         m_items[size_t(i)] = item;
     }
     m_menu->addSeparator()->setObjectName(u"mnuSeparation"_s);
-    m_random = m_menu->addAction(QString::fromUtf16(RandomText));
+    m_random = m_menu->addAction(m_slots.caption(-1));
     m_random->setObjectName(QString::fromUtf16(RandomMenuName));
     m_random->setCheckable(true);
     connect(m_random, &QAction::triggered, this, [this] { clickLanguageItem(-1); });
@@ -61,12 +61,6 @@ Languages::Languages(NirpState &state, MessageBoxes &boxes, QMenu *mnuLanguage, 
     makeEditableCombo(m_combo);
     connect(m_combo, &QComboBox::editTextChanged, this, [this] { cmbLanguage_Change(); });
     connect(m_combo, &QComboBox::activated, this, [this] { cmbLanguage_Click(); });
-
-    // The dialog's controls start as it makes them; the dialog itself is made when first needed.
-    for (int i = 0; i < SlotCount; ++i) {
-        const SlotConst &c = slotConst(i);
-        m_rows[size_t(i)] = DialogRow{false, QString::fromUtf16(c.folder), QString::fromUtf16(c.type)};
-    }
 }
 
 frmLanSet *Languages::dialog()
@@ -77,10 +71,13 @@ frmLanSet *Languages::dialog()
     auto *d = new frmLanSet(m_combo->window());
     d->hide();
     for (int i = 0; i < SlotCount; ++i) {
-        const DialogRow &row = m_rows[size_t(i)];
+        const LanguageSlots::DialogRow &row = *m_slots.row(i);
         d->chkLangSet[size_t(i)]->setChecked(row.checked);
         d->txtLanFolder[size_t(i)]->setText(row.folder);
         d->Combo1[size_t(i)]->setEditText(row.type);
+        // A type is in force from the moment it is edited, for speaking too.
+        connect(d->Combo1[size_t(i)], &QComboBox::editTextChanged, this,
+                [this, i](const QString &type) { m_slots.row(i)->type = type; });
     }
     connect(d->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(d->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -109,21 +106,20 @@ void Languages::EnableLangSlot(int index, const QString &folder)
 {
     if (!validSlot(index))
         return;
+    m_slots.enable(index, folder);
     QAction *item = m_items[size_t(index)];
     setSlotCommitted(item, true);
     item->setText(folder);
     if (m_dialog) {
         m_dialog->chkLangSet[size_t(index)]->setChecked(true);
         m_dialog->txtLanFolder[size_t(index)]->setText(folder);
-    } else {
-        m_rows[size_t(index)].checked = true;
-        m_rows[size_t(index)].folder = folder;
     }
     appendComboLine(folder);
 }
 
 void Languages::AddRandomEntry(const QString &text)
 {
+    m_slots.addRandomEntry(text);
     setSlotCommitted(m_random, true);
     m_random->setText(text);
     appendComboLine(text);
@@ -148,8 +144,7 @@ void Languages::clickLanguageItem(int index)
     for (QAction *item : m_items)
         item->setChecked(item == chosen);
     m_random->setChecked(m_random == chosen);
-    m_state.LangFolder = chosen->text();
-    setComboText(chosen->text());
+    setComboText(m_slots.choose(index, m_state));
     Q_EMIT languageChanged();
 }
 
@@ -200,8 +195,10 @@ void Languages::cmdOK_Click()
         if (on)
             lines.append(folder);
         item->setText(folder);
+        m_slots.setCaption(i, folder);
     }
     lines.append(QString::fromUtf16(RandomText));
+    m_slots.setLines(lines);
     {
         // Clearing an editable box also clears its text, and LangFolder must come through Apply unchanged.
         const QSignalBlocker blocker(m_combo);
@@ -233,14 +230,14 @@ QAction *Languages::slotItem(int index) const
 
 int Languages::lookupSpeakSlot(const QString &folder) const
 {
-    return lookupSlot(folder, [this](int slot) { return m_items[size_t(slot)]->text(); });
+    return m_slots.lookupSpeakSlot(folder);
 }
 
 QString Languages::slotTypeText(int index) const
 {
     if (!validSlot(index))
         return QString();
-    return m_dialog ? m_dialog->Combo1[size_t(index)]->currentText() : m_rows[size_t(index)].type;
+    return m_dialog ? m_dialog->Combo1[size_t(index)]->currentText() : m_slots.row(index)->type;
 }
 
 void Languages::setSlotTypeText(int index, const QString &type)
@@ -250,14 +247,14 @@ void Languages::setSlotTypeText(int index, const QString &type)
     if (m_dialog)
         m_dialog->Combo1[size_t(index)]->setEditText(type);
     else
-        m_rows[size_t(index)].type = type;
+        m_slots.row(index)->type = type;
 }
 
 QString Languages::slotDialogFolder(int index) const
 {
     if (!validSlot(index))
         return QString();
-    return m_dialog ? m_dialog->txtLanFolder[size_t(index)]->text() : m_rows[size_t(index)].folder;
+    return m_dialog ? m_dialog->txtLanFolder[size_t(index)]->text() : m_slots.row(index)->folder;
 }
 
 void Languages::setSlotDialogFolder(int index, const QString &folder)
@@ -267,7 +264,7 @@ void Languages::setSlotDialogFolder(int index, const QString &folder)
     if (m_dialog)
         m_dialog->txtLanFolder[size_t(index)]->setText(folder);
     else
-        m_rows[size_t(index)].folder = folder;
+        m_slots.row(index)->folder = folder;
 }
 
 void Languages::setComboText(const QString &text)

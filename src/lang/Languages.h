@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LanguageSlots.h"
 #include "SlotTable.h"
 
 #include <QObject>
@@ -25,6 +26,8 @@ struct NirpState;
 //
 // The dialog, 29 rows of controls, is made when it is first needed (opened, or asked for by dialog()), not at
 // start-up: until then the values its controls would hold are kept here and given to them when it is made.
+// What speaking reads (captions, the combo's lines, the types) is also kept without controls, in languageSlots(), in
+// step with the controls.
 class Languages : public QObject
 {
     Q_OBJECT
@@ -68,6 +71,8 @@ public:
     void setSlotTypeText(int index, const QString &type);
     QString slotDialogFolder(int index) const;
     void setSlotDialogFolder(int index, const QString &folder);
+    // The committed captions, the combo's lines and the types as speaking reads them.
+    const LanguageSlots &languageSlots() const { return m_slots; }
     // The dialog, made now if it has not been yet.
     frmLanSet *dialog();
     bool dialogMade() const { return m_dialog != nullptr; }
@@ -88,13 +93,6 @@ private:
     std::array<QAction *, SlotCount> m_items{};
     QAction *m_random = nullptr;
     QPointer<frmLanSet> m_dialog;
-    // What the dialog's controls hold while it is not made yet.
-    struct DialogRow
-    {
-        bool checked = false;
-        QString folder;
-        QString type;
-    };
-    std::array<DialogRow, SlotCount> m_rows{};
+    LanguageSlots m_slots;
     bool m_typesFilled = false;
 };

@@ -5,6 +5,7 @@
 #include "SlotTable.h"
 
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,7 +107,7 @@ SaveResult saveFailure(const QString &path, const QString &why)
 
 } // namespace
 
-void LoadSettings(SettingsHost &host, const QString &path)
+void LoadSettings(SettingsReplay &host, const QString &path)
 {
     // Only a regular file: a directory or a device under that name must not stall or feed the reader.
     const QFileInfo info(path);
@@ -120,7 +121,13 @@ void LoadSettings(SettingsHost &host, const QString &path)
     applySettingsBytes(host, bytes);
 }
 
-void applySettingsBytes(SettingsHost &host, const QByteArray &allBytes)
+void loadSettingsAtStart(SettingsReplay &host)
+{
+    removeSaveLeftovers(QString::fromUtf16(SettingsFileName), QDateTime::currentDateTimeUtc());
+    LoadSettings(host);
+}
+
+void applySettingsBytes(SettingsReplay &host, const QByteArray &allBytes)
 {
     QByteArrayView bytes(allBytes);
     if (bytes.size() > MaxSettingsFileBytes)
@@ -150,7 +157,7 @@ void applySettingsBytes(SettingsHost &host, const QByteArray &allBytes)
     // A key line left waiting here was the last line of the file: it has no value and is dropped.
 }
 
-void ApplySetting(SettingsHost &host, const QString &key, const QString &value, const QString &tail)
+void ApplySetting(SettingsReplay &host, const QString &key, const QString &value, const QString &tail)
 {
     if (key == u"*ClockT") {
         if (value == u"Digital")
@@ -206,7 +213,7 @@ void ApplySetting(SettingsHost &host, const QString &key, const QString &value, 
     }
 }
 
-QByteArray settingsFileBytes(const SettingsHost &host)
+QByteArray settingsFileBytes(const SettingsValues &host)
 {
     QByteArray out;
     out.reserve(1024);
@@ -268,7 +275,7 @@ SaveResult saveSettingsFile(const QString &path, const QByteArray &bytes)
     return {true, QString()};
 }
 
-SaveResult SaveSettings(const SettingsHost &host, const QString &path)
+SaveResult SaveSettings(const SettingsValues &host, const QString &path)
 {
     return saveSettingsFile(path, settingsFileBytes(host));
 }

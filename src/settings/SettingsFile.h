@@ -19,20 +19,24 @@ inline constexpr qsizetype MaxSettingsLineChars = 32 * 1024;
 
 // Reads the file at `path` and applies every entry in file order. A missing, unreadable or non-regular file
 // applies nothing.
-void LoadSettings(SettingsHost &host, const QString &path = QString::fromUtf16(SettingsFileName));
+void LoadSettings(SettingsReplay &host, const QString &path = QString::fromUtf16(SettingsFileName));
+// Start-up's reading of the working folder's settings file: the temporary files of saves that were killed
+// before their rename are removed first, then the file is read into `host`. The file system stamps them with the
+// system's real time, whatever clock the program is given, so "before this start" is the real time now.
+void loadSettingsAtStart(SettingsReplay &host);
 
 // The reader's loop over file contents already in memory (at most MaxSettingsFileBytes of it is looked at).
 // Lines end at CR LF, a lone LF or a lone CR; the text is UTF-8 (a leading byte-order mark is skipped, invalid
 // bytes become U+FFFD). A key line is any line whose first character is "*"; the line after it is its value,
 // taken whole. A key line with no line after it is dropped.
-void applySettingsBytes(SettingsHost &host, const QByteArray &bytes);
+void applySettingsBytes(SettingsReplay &host, const QByteArray &bytes);
 
 // Applies one entry. `key` is the match key (first seven characters of the key line), `tail` the key line's
 // last two characters. Unknown keys and unrecognised values do nothing.
-void ApplySetting(SettingsHost &host, const QString &key, const QString &value, const QString &tail);
+void ApplySetting(SettingsReplay &host, const QString &key, const QString &value, const QString &tail);
 
 // The complete file for the host's current state: 37 entries, 74 lines, each ended by CR LF, UTF-8.
-QByteArray settingsFileBytes(const SettingsHost &host);
+QByteArray settingsFileBytes(const SettingsValues &host);
 
 struct SaveResult
 {
@@ -46,4 +50,4 @@ SaveResult saveSettingsFile(const QString &path, const QByteArray &bytes);
 
 // settingsFileBytes() written with saveSettingsFile(): the "Save Setting" operation. Named as the pair of
 // LoadSettings, the form-style name the start-up calls.
-SaveResult SaveSettings(const SettingsHost &host, const QString &path = QString::fromUtf16(SettingsFileName));
+SaveResult SaveSettings(const SettingsValues &host, const QString &path = QString::fromUtf16(SettingsFileName));

@@ -3,16 +3,18 @@
 #include <QString>
 
 // What the settings file needs from the main window. The reader replays the user's own operations through the
-// first group, so that menus, labels and boxes end up exactly as after those clicks; the writer reads every value
-// back from the controls through the second group. The main window implements it; tests use a recording fake.
+// first part (SettingsReplay), so that menus, labels and boxes end up exactly as after those clicks; the writer
+// reads every value back from the controls through the second (SettingsValues). The main window implements both
+// (SettingsHost); tests use a recording fake, nirp-say replays the file onto its languages alone, and nirp-voices
+// writes a file it never reads.
 //
 // Slot indices are 0..28 as in SlotTable.h; -1 names the Random item `mnuUser00` where a method says so.
-class SettingsHost
+
+// ---- Operations replayed by the reader ----
+class SettingsReplay
 {
 public:
-    virtual ~SettingsHost() = default;
-
-    // ---- Operations replayed by the reader ----
+    virtual ~SettingsReplay() = default;
 
     // Display mode menu items: the effect of their Click.
     virtual void mnuDigital_Click() = 0;
@@ -42,8 +44,13 @@ public:
     // The stored alarm time: the host normalises `value` to "hh:mm" into AlarmTime, captions `lblAlarmTime` with
     // it when the switch is on, and puts AlarmTime into `txtAlarmTime`.
     virtual void applyAlarmTimeEntry(const QString &value) = 0;
+};
 
-    // ---- Values read by the writer ----
+// ---- Values read by the writer ----
+class SettingsValues
+{
+public:
+    virtual ~SettingsValues() = default;
 
     // True when the digital label `lblTime` is shown (the analog face is not).
     virtual bool digitalShown() const = 0;
@@ -65,4 +72,9 @@ public:
     virtual bool alarmOnChecked() const = 0;
     // AlarmTime formatted "hh:mm" as the file stores it.
     virtual QString alarmTimeForFile() const = 0;
+};
+
+// Both: what the main window is to the settings file.
+class SettingsHost : public SettingsReplay, public SettingsValues
+{
 };

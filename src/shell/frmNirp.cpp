@@ -326,12 +326,6 @@ void frmNirp::Timer2_Timer()
     m_folderLister->check();
 }
 
-void frmNirp::sayTimeOnce()
-{
-    setAMPMCaption(FormatTime12(m_state, clockText(m_services.clock->currentTime())).left(2));
-    cmdNowTime_Click();
-}
-
 void frmNirp::setAMPMCaption(const QString &caption)
 {
     // The label sizes itself to its text; only a new text can change its size.

@@ -48,11 +48,8 @@ public:
     ~frmNirp() override;
 
     // Start-up, before the window is first shown. The tick (Timer2) is started apart, by the start-up's
-    // startTick() (src/app/Startup.h): nirp-say and the tests run the window without it.
+    // startTick() (src/app/Startup.h): the tests run the window without it.
     void Form_Load();
-    // One announcement of the current time without the running clock (nirp-say): lblAMPM shows the half of
-    // the day as a tick would, then the "Time" button is clicked. Nothing else of the tick runs.
-    void sayTimeOnce();
 
     // From now on, the folders of the current language (all of Random's when it is Random) are kept listed ahead
     // of the announcements, off the window thread, and listed anew when the language changes, or at a tick
@@ -199,7 +196,6 @@ private:
     void continuousTestStep(bool minutes);
     void startContinuousTest(qint16 limit);
     void interactiveTest(bool minutes);
-    QString randomChoice();
     // The language combo's lines, the one for Random among them.
     QStringList comboLines() const;
     void listLanguageFoldersAhead();

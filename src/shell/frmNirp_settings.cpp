@@ -86,11 +86,8 @@ void frmNirp::startClipDevice()
 
 void frmNirp::loadSettingsFile()
 {
-    // Temporary files of saves that were killed before their rename. The file system stamps them with the
-    // system's real time, whatever clock the window is given, so "before this start" is the real time now.
-    removeSaveLeftovers(QString::fromUtf16(SettingsFileName), QDateTime::currentDateTimeUtc());
     WindowSettings host(*this);
-    LoadSettings(host);
+    loadSettingsAtStart(host);
 }
 
 bool frmNirp::mnuSaveSet_Click()

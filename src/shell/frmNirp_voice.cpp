@@ -15,6 +15,7 @@
 #include "PlayWav.h"
 #include "RandomSource.h"
 #include "SlotTable.h"
+#include "SpeakTime.h"
 #include "TimeText.h"
 #include "Twips.h"
 #include "frmLanSet.h"
@@ -44,11 +45,6 @@ QStringList frmNirp::comboLines() const
     return lines;
 }
 
-QString frmNirp::randomChoice()
-{
-    return randomPick(comboLines(), m_services.random->next()).value_or(m_state.LangFolder);
-}
-
 void frmNirp::startListingAhead()
 {
     if (std::exchange(m_listingAhead, true))
@@ -71,40 +67,27 @@ void frmNirp::listLanguageFoldersAhead()
 
 void frmNirp::resolveRandomLanguage()
 {
-    if (m_state.LangFolder == QStringView(RandomText))
-        m_state.LangFolder = randomChoice();
+    ::resolveRandomLanguage(m_state, m_languages->languageSlots(), *m_services.random);
 }
 
 void frmNirp::lookupSlotType(NirpState &state) const
 {
-    const int slot = m_languages->lookupSpeakSlot(state.LangFolder);
-    if (slot >= 0)
-        state.CurLangType = m_languages->slotTypeText(slot);
+    ::lookupSlotType(state, m_languages->languageSlots());
 }
 
 void frmNirp::speakCurrentSlots()
 {
-    const ClipFolderScope folders; // missing clips list their folder once per announcement, not once per clip
-    SpeakByType(
-        m_state, lblAMPM->text(), [this](const QString &path) { playClip(path); },
-        [this](const QStringList &paths) { m_services.device->prefetch(paths); });
+    speakSlots(m_state, lblAMPM->text(), *m_services.device, [this](const QString &path) { playClip(path); });
 }
 
 void frmNirp::cmdNowTime_Click()
 {
-    const QString remembered = m_state.LangFolder;
-    resolveRandomLanguage();
     // Hiding the focused button hands the focus on, to a text field whose blinking cursor would then wake the
     // idle clock twice a second; the button takes it back when it shows again.
     const bool hadFocus = cmdNowTime->hasFocus();
     cmdNowTime->hide();
-    m_services.device->setWait(false);
-    m_state.TimeText = FormatTime12(m_state, clockText(m_services.clock->currentTime()));
-    cutTimeText(m_state);
-    m_services.device->setNotify(true);
-    lookupSlotType(m_state);
-    speakCurrentSlots();
-    m_state.LangFolder = remembered;
+    speakTimeNow(m_state, m_languages->languageSlots(), *m_services.clock, *m_services.random, *m_services.device,
+                 lblAMPM->text(), [this](const QString &path) { playClip(path); });
     cmdNowTime->show();
     if (hadFocus)
         cmdNowTime->setFocus();
@@ -132,10 +115,7 @@ void frmNirp::cmdAlarmTime_Click()
     // The half of the day for "Th" comes from the alarm time itself: the caption of lblAMPM still shows the
     // time of the last tick, which is not the time asked for. The test marker keeps its meaning.
     const QString caption = lblAMPM->text() == TestMarker ? TestMarker : m_state.TimeText.left(2);
-    const ClipFolderScope folders;
-    SpeakByType(
-        m_state, caption, [this](const QString &path) { playClip(path); },
-        [this](const QStringList &paths) { m_services.device->prefetch(paths); });
+    speakSlots(m_state, caption, *m_services.device, [this](const QString &path) { playClip(path); });
     m_state.LangFolder = remembered;
     cmdAlarmTime->show();
 }

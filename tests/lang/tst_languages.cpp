@@ -105,6 +105,8 @@ private Q_SLOTS:
     void typeEditInForceAtOnce();
     void dialogMadeWhenNeeded_data();
     void dialogMadeWhenNeeded();
+    void speakingCopyFollowsControls_data();
+    void speakingCopyFollowsControls();
 };
 
 void TestLanguages::initialState()
@@ -627,6 +629,44 @@ void TestLanguages::dialogMadeWhenNeeded()
     dlg->cmdOK->click();
     QVERIFY(dlg->isHidden());
     QVERIFY(lang.slotItem(9)->isEnabled());
+}
+
+void TestLanguages::speakingCopyFollowsControls_data()
+{
+    // What is done after start-up with English (2) and Japanese (1) enabled.
+    QTest::addColumn<int>("step");
+    QTest::newRow("start-up alone") << 0;
+    QTest::newRow("type typed in the dialog") << 1;
+    QTest::newRow("type picked from the list") << 2;
+    QTest::newRow("applied: renamed, unchecked, checked") << 3;
+}
+
+void TestLanguages::speakingCopyFollowsControls()
+{
+    // Speaking reads the copy kept beside the controls: it must say what the controls say.
+    QFETCH(int, step);
+    Fixture f;
+    f.startUp({1, 2}, {u"Japanese"_s, u"English"_s});
+    if (step > 0)
+        f.lang.mnuLangSet_Click();
+    if (step == 1) {
+        f.dlg.Combo1[2]->lineEdit()->clear();
+        f.type(f.dlg.Combo1[2]->lineEdit(), u"Fr"_s);
+    } else if (step == 2) {
+        f.dlg.Combo1[1]->setCurrentIndex(3);
+    } else if (step == 3) {
+        f.dlg.txtLanFolder[2]->setText(u"British"_s);
+        f.dlg.chkLangSet[1]->setChecked(false);
+        f.dlg.chkLangSet[5]->setChecked(true);
+        f.lang.cmdOK_Click();
+    }
+    const LanguageSlots &copy = f.lang.languageSlots();
+    for (int i = 0; i < SlotCount; ++i) {
+        QCOMPARE(copy.caption(i), f.lang.slotItem(i)->text());
+        QCOMPARE(copy.row(i)->type, f.lang.slotTypeText(i));
+    }
+    QCOMPARE(copy.caption(-1), f.lang.randomItem()->text());
+    QCOMPARE(copy.lines(), comboLines(&f.combo));
 }
 
 QTEST_MAIN(TestLanguages)

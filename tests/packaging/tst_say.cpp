@@ -109,14 +109,20 @@ void TestSay::speaksCurrentLanguageOnce_data()
 {
     // The data folder's name as the launcher is given it, in bytes.
     QTest::addColumn<QByteArray>("dataName");
-    QTest::newRow("plain") << QByteArray("data");
+    // The settings file's language: German, or Random.
+    QTest::addColumn<QByteArray>("language");
+    QTest::newRow("plain") << QByteArray("data") << QByteArray("German");
     // Not UTF-8: a program that decoded the name would look for the folder under another one.
-    QTest::newRow("not UTF-8") << QByteArray("data\xff");
+    QTest::newRow("not UTF-8") << QByteArray("data\xff") << QByteArray("German");
+    // Drawn from the combo's lines, English, Stimmen and Random, as the clock draws: its generator's first
+    // number picks the second line. Without the Random line it would pick the first.
+    QTest::newRow("Random") << QByteArray("data") << QByteArray("User00");
 }
 
 void TestSay::speaksCurrentLanguageOnce()
 {
     QFETCH(QByteArray, dataName);
+    QFETCH(QByteArray, language);
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     // Made under a plain name, and named as the row says while nirp-say runs.
@@ -126,7 +132,7 @@ void TestSay::speaksCurrentLanguageOnce()
     const Voice german = writeVoice(dir, u"Stimmen"_s, u"Ge"_s, 1000);
     const Voice english = writeVoice(dir, u"English"_s, u"En"_s, 1000 + 60 * LevelStep);
     QVERIFY(!german.byLevel.isEmpty() && !english.byLevel.isEmpty());
-    const QByteArray ini = "*EngloNEn\r\nEnglish\r\n*GermoNGe\r\nStimmen\r\n*Language\r\nGerman\r\n";
+    const QByteArray ini = "*EngloNEn\r\nEnglish\r\n*GermoNGe\r\nStimmen\r\n*Language\r\n" + language + "\r\n";
     QVERIFY(writeFile(dir + u"/nirp01.ini"_s, ini));
 
     const QString recording = tmp.path() + u"/out.raw"_s;
