@@ -75,6 +75,8 @@ void frmNirp::cmdNowTime_Click()
     cutTimeText(m_state);
     m_services.device->setNotify(true);
     lookupSlotType(m_state);
+    // Its clips take the plan the device holds, or drop it.
+    m_strokePlannedAt = {};
     speakCurrentSlots();
     m_state.LangFolder = remembered;
     cmdNowTime->show();
