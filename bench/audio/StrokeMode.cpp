@@ -5,6 +5,7 @@
 #include "Programs.h"
 #include "Recorder.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <algorithm>
@@ -23,6 +24,10 @@ namespace {
 constexpr Ns Second = 1000000000;
 // Sound is looked for from this long before a boundary, so that an early start shows too.
 constexpr Ns LookBefore = Second / 5;
+// A ringing left alone makes this many announcements, one a second; a step's sound further from its second than
+// this is not counted as its own.
+constexpr int RingingSteps = 21;
+constexpr int RingingOffMs = 150;
 
 Ns realtimeNs()
 {
@@ -53,6 +58,46 @@ void sleepUntilRealtime(Ns t)
     }
 }
 
+// The working folder's settings with the value of the entry `key` ("*AlmTim") replaced.
+bool setEntry(const QString &dir, const QByteArray &key, const QByteArray &value)
+{
+    QFile ini(dir + u"/nirp01.ini"_s);
+    if (!ini.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = ini.readAll().split('\n');
+    ini.close();
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] == key + '\r')
+            lines[i + 1] = value + '\r';
+    }
+    return ini.open(QIODevice::WriteOnly | QIODevice::Truncate) && ini.write(lines.join('\n')) >= 0;
+}
+
+// The recorder's stamps, checked by a click written at a known time: the median and max of its delay.
+QByteArray clickCheck(const Recorder &rec)
+{
+    FloorFigures click = measureFloor(rec, 3);
+    std::erase_if(click.freshMs, [](double ms) { return std::isnan(ms); });
+    return dist(click.freshMs);
+}
+
+// The first minute boundary at least `ahead` away, on the wall clock.
+Ns minuteAhead(Ns ahead)
+{
+    Ns minute = (realtimeNs() / (60 * Second) + 1) * 60 * Second;
+    if (minute - realtimeNs() < ahead)
+        minute += 60 * Second;
+    return minute;
+}
+
+bool startClock(ClockProcess &clock, const QString &dir)
+{
+    if (clock.start(dir, clockEnvironment()) && clock.waitFor("window", 20000))
+        return true;
+    std::fprintf(stderr, "the clock did not start: %s\n", clock.log().constData());
+    return false;
+}
+
 void printOffsets(const char *who, std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -72,37 +117,23 @@ void printOffsets(const char *who, std::vector<double> v)
 int runStroke(const Options &o, const ClipSet &set, const Recorder &rec)
 {
     // The working folder with "1min": the clock announces at every minute's boundary.
-    QFile ini(set.dir + u"/nirp01.ini"_s);
-    if (!ini.open(QIODevice::ReadOnly))
+    if (!setEntry(set.dir, "*TimeInterval", "1min"))
         return 1;
-    QByteArray text = ini.readAll();
-    ini.close();
-    text.replace("*TimeInterval\r\nNothing\r\n", "*TimeInterval\r\n1min\r\n");
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write(text) < 0)
-        return 1;
-    ini.close();
-
-    FloorFigures click = measureFloor(rec, 3);
-    std::erase_if(click.freshMs, [](double ms) { return std::isnan(ms); });
     std::printf("\nOn the stroke: \"1min\" and the real time; the offset of each announcement's first sample (its "
                 "first sound less the %.1f ms of silence the clip begins with) from hh:mm:00.000 as it reaches the "
                 "sink. The recording's stamps, checked by a click written at a known time: heard %s ms after its "
                 "write (median / max).\n",
-                set.shape.leadMs, dist(click.freshMs).constData());
+                set.shape.leadMs, clickCheck(rec).constData());
     std::printf("The peer, at each hh:mm:30.000: paplay of the same clip, started from a clock_nanosleep "
                 "(CLOCK_REALTIME, TIMER_ABSTIME) at the boundary, as saytime from a loop.\n");
     std::fflush(stdout);
 
     ClockProcess clock;
-    if (!clock.start(set.dir, clockEnvironment()) || !clock.waitFor("window", 20000)) {
-        std::fprintf(stderr, "the clock did not start: %s\n", clock.log().constData());
+    if (!startClock(clock, set.dir))
         return 1;
-    }
     std::vector<double> clockMs, peerMs;
     // The first minute boundary at least 5 s away, so that the clock sees it coming as it would any other.
-    Ns minute = (realtimeNs() / (60 * Second) + 1) * 60 * Second;
-    if (minute - realtimeNs() < 5 * Second)
-        minute += 60 * Second;
+    Ns minute = minuteAhead(5 * Second);
     for (int i = 0; i < o.strokes; ++i, minute += 60 * Second) {
         sleepUntilRealtime(minute + 4 * Second);
         const double ms = strokeOffsetMs(rec, minute - realtimeOffset(), set);
@@ -125,6 +156,59 @@ int runStroke(const Options &o, const ClipSet &set, const Recorder &rec)
     std::printf("First sample at the sink from its boundary, min / median / max:\n");
     printOffsets("the clock, interval announcements", clockMs);
     printOffsets("paplay started at the boundary", peerMs);
+    return 0;
+}
+
+int runRinging(const Options &o, const Recorder &rec, const QString &root)
+{
+    // Clips short enough that an announcement of three ends well within the ringing's period: every step then
+    // starts on a whole second.
+    static constexpr ClipFormat Short{"ringing", 22050, 1, 16, 15, 180, 25};
+    const std::optional<ClipSet> made = makeClipSet(root, Short);
+    if (!made)
+        return 1;
+    const ClipSet &set = *made;
+    std::printf("\nThe alarm's ringing: the alarm set a minute ahead in the settings file, %d ringings of %d "
+                "announcements (%.0f ms clips, two or three to an announcement); the offset of each announcement's "
+                "first sample (its first sound less the %.1f ms of silence the clip begins with) from its whole "
+                "second, hh:mm:01.000 to hh:mm:21.000, as it reaches the sink. The recording's stamps, checked by a "
+                "click written at a known time: heard %s ms after its write (median / max).\n",
+                o.strokes, RingingSteps, set.shape.leadMs + set.shape.soundMs + set.shape.trailMs, set.shape.leadMs,
+                clickCheck(rec).constData());
+    std::fflush(stdout);
+
+    std::vector<double> firstMs, laterMs, allMs;
+    int missed = 0;
+    for (int i = 0; i < o.strokes; ++i) {
+        // Started well before its minute, which it then finds in the settings file.
+        const Ns minute = minuteAhead(8 * Second);
+        const QByteArray alarm = QDateTime::fromMSecsSinceEpoch(minute / 1000000).toString(u"HH:mm"_s).toLatin1();
+        if (!setEntry(set.dir, "*AlrmoN", "oN") || !setEntry(set.dir, "*AlmTim", alarm))
+            return 1;
+        ClockProcess clock;
+        if (!startClock(clock, set.dir))
+            return 1;
+        sleepUntilRealtime(minute + (RingingSteps + 3) * Second);
+        clock.stop();
+        for (int k = 1; k <= RingingSteps; ++k) {
+            const double ms = strokeOffsetMs(rec, minute + k * Second - realtimeOffset(), set);
+            // Anything further off is another step's sound, or none.
+            if (std::isnan(ms) || std::abs(ms) > RingingOffMs) {
+                ++missed;
+                continue;
+            }
+            (k == 1 ? firstMs : laterMs).push_back(ms);
+            allMs.push_back(ms);
+            if (qEnvironmentVariableIsSet("NIRPBENCH_VERBOSE"))
+                std::printf("  ringing %d, step %d: %s ms\n", i + 1, k, num(ms).constData());
+        }
+    }
+    std::printf("First sample at the sink from its whole second, min / median / max:\n");
+    printOffsets("the ringing's announcements", allMs);
+    printOffsets("  the first of each ringing (the output opened for it)", firstMs);
+    printOffsets("  the others (the output open and playing)", laterMs);
+    if (missed > 0)
+        std::printf("  %d steps heard nowhere within %d ms of their second\n", missed, RingingOffMs);
     return 0;
 }
 
