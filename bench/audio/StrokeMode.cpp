@@ -24,10 +24,8 @@ namespace {
 constexpr Ns Second = 1000000000;
 // Sound is looked for from this long before a boundary, so that an early start shows too.
 constexpr Ns LookBefore = Second / 5;
-// A ringing left alone makes this many announcements, one a second; a step's sound further from its second than
-// this is not counted as its own.
+// A ringing left alone makes this many announcements, one a second.
 constexpr int RingingSteps = 21;
-constexpr int RingingOffMs = 150;
 
 Ns realtimeNs()
 {
@@ -88,6 +86,27 @@ Ns minuteAhead(Ns ahead)
     if (minute - realtimeNs() < ahead)
         minute += 60 * Second;
     return minute;
+}
+
+// The first sound of each announcement heard from `from` to `until` (monotonic): sound after a silence longer
+// than the joins inside an announcement.
+std::vector<Ns> announcementStarts(const Recorder &rec, Ns from, Ns until)
+{
+    constexpr qint64 GapFrames = RecordRate * 150 / 1000;
+    const qint64 f0 = rec.frameAt(from);
+    const std::vector<quint16> lv = rec.levels(f0, rec.frameAt(until));
+    std::vector<Ns> starts;
+    qint64 quiet = GapFrames;
+    for (qint64 i = 0; i < qint64(lv.size()); ++i) {
+        if (lv[size_t(i)] <= SilentLevel) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= GapFrames)
+            starts.push_back(rec.timeOfFrame(f0 + i));
+        quiet = 0;
+    }
+    return starts;
 }
 
 bool startClock(ClockProcess &clock, const QString &dir)
@@ -159,56 +178,91 @@ int runStroke(const Options &o, const ClipSet &set, const Recorder &rec)
     return 0;
 }
 
-int runRinging(const Options &o, const Recorder &rec, const QString &root)
+int runRinging(const Options &o, const Recorder &rec, const QString &root, const ClipSet &speech)
 {
-    // Clips short enough that an announcement of three ends well within the ringing's period: every step then
-    // starts on a whole second.
+    // Clips short enough that an announcement of three ends well within the ringing's period, so that every
+    // step starts on a whole second; with --set speech, clips of 420 ms, so that each announcement of three
+    // outlasts the period and the next follows its end.
     static constexpr ClipFormat Short{"ringing", 22050, 1, 16, 15, 180, 25};
-    const std::optional<ClipSet> made = makeClipSet(root, Short);
+    const bool following = o.set == u"speech"_s;
+    // A folder of its own on each server's run.
+    static int runs = 0;
+    const std::optional<ClipSet> made =
+        following ? speech : makeClipSet(root + u"/ringing"_s + QString::number(++runs), Short);
     if (!made)
         return 1;
     const ClipSet &set = *made;
+    const double clipMs = set.shape.leadMs + set.shape.soundMs + set.shape.trailMs;
     std::printf("\nThe alarm's ringing: the alarm set a minute ahead in the settings file, %d ringings of %d "
-                "announcements (%.0f ms clips, two or three to an announcement); the offset of each announcement's "
-                "first sample (its first sound less the %.1f ms of silence the clip begins with) from its whole "
-                "second, hh:mm:01.000 to hh:mm:21.000, as it reaches the sink. The recording's stamps, checked by a "
-                "click written at a known time: heard %s ms after its write (median / max).\n",
-                o.strokes, RingingSteps, set.shape.leadMs + set.shape.soundMs + set.shape.trailMs, set.shape.leadMs,
+                "announcements (%.0f ms clips, %s to an announcement); the offset of each announcement's first "
+                "sample (its first sound less the %.1f ms of silence the clip begins with) from its whole second, "
+                "hh:mm:01.000 and on (the second nearest to it), as it reaches the sink. The recording's stamps, "
+                "checked by a click written at a known time: heard %s ms after its write (median / max).\n",
+                o.strokes, RingingSteps, clipMs, following ? "three" : "two or three", set.shape.leadMs,
                 clickCheck(rec).constData());
     std::fflush(stdout);
 
-    std::vector<double> firstMs, laterMs, allMs;
+    std::vector<double> firstMs, laterMs, allMs, joinsMs;
     int missed = 0;
     for (int i = 0; i < o.strokes; ++i) {
-        // Started well before its minute, which it then finds in the settings file.
-        const Ns minute = minuteAhead(8 * Second);
-        const QByteArray alarm = QDateTime::fromMSecsSinceEpoch(minute / 1000000).toString(u"HH:mm"_s).toLatin1();
-        if (!setEntry(set.dir, "*AlrmoN", "oN") || !setEntry(set.dir, "*AlmTim", alarm))
+        // Started well before its minute, which it then finds in the settings file; a minute of three clips
+        // when they are to outlast the period.
+        Ns minute = minuteAhead(8 * Second);
+        QDateTime at = QDateTime::fromMSecsSinceEpoch(minute / 1000000);
+        while (following && (at.time().minute() == 0 || at.time().minute() / 10 == 1)) {
+            minute += 60 * Second;
+            at = at.addSecs(60);
+        }
+        if (!setEntry(set.dir, "*AlrmoN", "oN") || !setEntry(set.dir, "*AlmTim", at.toString(u"HH:mm"_s).toLatin1()))
             return 1;
         ClockProcess clock;
         if (!startClock(clock, set.dir))
             return 1;
-        sleepUntilRealtime(minute + (RingingSteps + 3) * Second);
+        const Ns ringing = RingingSteps * Ns(std::max(1000.0, 3 * clipMs + 20) * 1e6);
+        sleepUntilRealtime(minute + Second + ringing + 3 * Second);
         clock.stop();
-        for (int k = 1; k <= RingingSteps; ++k) {
-            const double ms = strokeOffsetMs(rec, minute + k * Second - realtimeOffset(), set);
-            // Anything further off is another step's sound, or none.
-            if (std::isnan(ms) || std::abs(ms) > RingingOffMs) {
-                ++missed;
-                continue;
-            }
-            (k == 1 ? firstMs : laterMs).push_back(ms);
+        if (following) {
+            // The first step is on its second; each later one follows the end of the one before.
+            const Ns first = minute + Second - realtimeOffset();
+            const Heard h = hear(rec, first - LookBefore, first + ringing + 2 * Second, set.shape);
+            firstMs.push_back(h.firstSoundMs - double(LookBefore) / 1e6 - set.shape.leadMs);
+            joinsMs.insert(joinsMs.end(), h.joinsMs.begin(), h.joinsMs.end());
+            missed += RingingSteps * 3 - h.clips;
+            continue;
+        }
+        // Each announcement from the whole second nearest to it.
+        const Ns offset = realtimeOffset();
+        const std::vector<Ns> starts =
+            announcementStarts(rec, minute + Second / 2 - offset, minute + Second + ringing + 2 * Second - offset);
+        for (size_t k = 0; k < starts.size(); ++k) {
+            const Ns wall = starts[k] + offset;
+            const double ms = double(wall - (wall + Second / 2) / Second * Second) / 1e6 - set.shape.leadMs;
+            (k == 0 ? firstMs : laterMs).push_back(ms);
             allMs.push_back(ms);
             if (qEnvironmentVariableIsSet("NIRPBENCH_VERBOSE"))
-                std::printf("  ringing %d, step %d: %s ms\n", i + 1, k, num(ms).constData());
+                std::printf("  ringing %d, announcement %zu: %s ms from its second\n", i + 1, k + 1,
+                            num(ms).constData());
         }
+        missed += RingingSteps - int(starts.size());
     }
-    std::printf("First sample at the sink from its whole second, min / median / max:\n");
+    if (following) {
+        std::printf("The first announcement at the sink from hh:mm:01.000, and the silence added at each join, "
+                    "within an announcement and from one to the next (%d clips a ringing), min / median / max:\n",
+                    RingingSteps * 3);
+        printOffsets("the first of each ringing", firstMs);
+        std::sort(joinsMs.begin(), joinsMs.end());
+        std::printf("  %-58s %s ms (n=%zu), max %s\n", "silence added at each join", dist(joinsMs).constData(),
+                    joinsMs.size(), joinsMs.empty() ? "-" : num(joinsMs.back()).constData());
+        if (missed != 0)
+            std::printf("  %d clips not heard\n", missed);
+        return 0;
+    }
+    std::printf("First sample at the sink from the whole second nearest to it, min / median / max:\n");
     printOffsets("the ringing's announcements", allMs);
     printOffsets("  the first of each ringing (the output opened for it)", firstMs);
     printOffsets("  the others (the output open and playing)", laterMs);
-    if (missed > 0)
-        std::printf("  %d steps heard nowhere within %d ms of their second\n", missed, RingingOffMs);
+    if (missed != 0)
+        std::printf("  %d announcements fewer than %d a ringing heard\n", missed, RingingSteps);
     return 0;
 }
 
