@@ -109,6 +109,15 @@ std::vector<Ns> announcementStarts(const Recorder &rec, Ns from, Ns until)
     return starts;
 }
 
+// How many a ringing made: 21 after its last start, which the ticks of seconds 00 to 09 of the alarm minute make.
+void printHeard(const char *what, const std::vector<int> &heard)
+{
+    QByteArray each;
+    for (int n : heard)
+        each += ' ' + QByteArray::number(n);
+    std::printf("  %s heard, each ringing:%s\n", what, each.constData());
+}
+
 bool startClock(ClockProcess &clock, const QString &dir)
 {
     if (clock.start(dir, clockEnvironment()) && clock.waitFor("window", 20000))
@@ -193,17 +202,18 @@ int runRinging(const Options &o, const Recorder &rec, const QString &root, const
         return 1;
     const ClipSet &set = *made;
     const double clipMs = set.shape.leadMs + set.shape.soundMs + set.shape.trailMs;
-    std::printf("\nThe alarm's ringing: the alarm set a minute ahead in the settings file, %d ringings of %d "
-                "announcements (%.0f ms clips, %s to an announcement); the offset of each announcement's first "
-                "sample (its first sound less the %.1f ms of silence the clip begins with) from its whole second, "
-                "hh:mm:01.000 and on (the second nearest to it), as it reaches the sink. The recording's stamps, "
-                "checked by a click written at a known time: heard %s ms after its write (median / max).\n",
-                o.strokes, RingingSteps, clipMs, following ? "three" : "two or three", set.shape.leadMs,
-                clickCheck(rec).constData());
+    std::printf(
+        "\nThe alarm's ringing: the alarm set a minute ahead in the settings file, %d ringings of %d "
+        "steps after its last start (%.0f ms clips, %s to an announcement); the offset of each announcement's first "
+        "sample (its first sound less the %.1f ms of silence the clip begins with) from its whole second, "
+        "hh:mm:01.000 and on (the second nearest to it), as it reaches the sink. The recording's stamps, "
+        "checked by a click written at a known time: heard %s ms after its write (median / max).\n",
+        o.strokes, RingingSteps, clipMs, following ? "three" : "two or three", set.shape.leadMs,
+        clickCheck(rec).constData());
     std::fflush(stdout);
 
     std::vector<double> firstMs, laterMs, allMs, joinsMs;
-    int missed = 0;
+    std::vector<int> heard; // announcements (clips, with --set speech) a ringing
     for (int i = 0; i < o.strokes; ++i) {
         // Started well before its minute, which it then finds in the settings file; a minute of three clips
         // when they are to outlast the period.
@@ -218,7 +228,8 @@ int runRinging(const Options &o, const Recorder &rec, const QString &root, const
         ClockProcess clock;
         if (!startClock(clock, set.dir))
             return 1;
-        const Ns ringing = RingingSteps * Ns(std::max(1000.0, 3 * clipMs + 20) * 1e6);
+        // The ticks of seconds 00 to 09 each start the ringing again: up to 30 announcements.
+        const Ns ringing = (RingingSteps + 9) * Ns(std::max(1000.0, 3 * clipMs + 20) * 1e6);
         sleepUntilRealtime(minute + Second + ringing + 3 * Second);
         clock.stop();
         if (following) {
@@ -227,7 +238,7 @@ int runRinging(const Options &o, const Recorder &rec, const QString &root, const
             const Heard h = hear(rec, first - LookBefore, first + ringing + 2 * Second, set.shape);
             firstMs.push_back(h.firstSoundMs - double(LookBefore) / 1e6 - set.shape.leadMs);
             joinsMs.insert(joinsMs.end(), h.joinsMs.begin(), h.joinsMs.end());
-            missed += RingingSteps * 3 - h.clips;
+            heard.push_back(h.clips);
             continue;
         }
         // Each announcement from the whole second nearest to it.
@@ -243,26 +254,23 @@ int runRinging(const Options &o, const Recorder &rec, const QString &root, const
                 std::printf("  ringing %d, announcement %zu: %s ms from its second\n", i + 1, k + 1,
                             num(ms).constData());
         }
-        missed += RingingSteps - int(starts.size());
+        heard.push_back(int(starts.size()));
     }
     if (following) {
         std::printf("The first announcement at the sink from hh:mm:01.000, and the silence added at each join, "
-                    "within an announcement and from one to the next (%d clips a ringing), min / median / max:\n",
-                    RingingSteps * 3);
+                    "within an announcement and from one to the next, min / median / max:\n");
         printOffsets("the first of each ringing", firstMs);
         std::sort(joinsMs.begin(), joinsMs.end());
         std::printf("  %-58s %s ms (n=%zu), max %s\n", "silence added at each join", dist(joinsMs).constData(),
                     joinsMs.size(), joinsMs.empty() ? "-" : num(joinsMs.back()).constData());
-        if (missed != 0)
-            std::printf("  %d clips not heard\n", missed);
+        printHeard("clips", heard);
         return 0;
     }
     std::printf("First sample at the sink from the whole second nearest to it, min / median / max:\n");
     printOffsets("the ringing's announcements", allMs);
     printOffsets("  the first of each ringing (the output opened for it)", firstMs);
     printOffsets("  the others (the output open and playing)", laterMs);
-    if (missed != 0)
-        std::printf("  %d announcements fewer than %d a ringing heard\n", missed, RingingSteps);
+    printHeard("announcements", heard);
     return 0;
 }
 

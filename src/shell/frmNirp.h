@@ -210,18 +210,20 @@ private:
     // boundary's moment, so that the device can have the first clip's sound begin on it; when that tick will
     // not announce, drops what was handed over before.
     void planStroke(const QTime &now);
-    // The same for the moment `then`, a second boundary: the announcement of the tick there or of the ringing's
-    // step set for it. The clips handed over; nothing, and the device left alone, while a plan for an earlier
-    // moment still waits for its announcement.
-    QStringList planStrokeAt(const QDateTime &then);
+    // The same for the moment `then`, a second boundary: the announcement of the tick there or, with
+    // `ringingStep`, of the ringing's step set for it. The clips handed over; nothing, and the device left
+    // alone, for the ringing's step when not asked for it, and while a plan for an earlier moment still waits
+    // for its announcement.
+    QStringList planStrokeAt(const QDateTime &then, bool ringingStep = false);
     static constexpr int StrokeCheckAheadMs = 250;
     // How long after its moment a plan may still be taken (the device lets it go then).
     static constexpr int StrokeTakenWithinMs = 500;
     // Stops Timer2 (the alarm panel, the voice tests), and drops what was planned for its next boundary.
     void stopTick();
-    // Sets the ringing's next step for the second boundary `at` and plans its announcement there; an invalid
-    // `at`: the step comes at once.
+    // Sets the ringing's next step for the second boundary `at`, and plans its announcement there
+    // RingingPlanAheadMs before it; an invalid `at`: the step comes at once.
     void setRingingStepAt(const QDateTime &at);
+    static constexpr int RingingPlanAheadMs = 250;
     // The interval items' members in the interval table's order, so that a table index is an item.
     static const std::array<QAction * frmNirp::*, IntervalCount> &intervalMembers();
     std::array<QAction *, IntervalCount> intervalMenuItems() const;

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -150,7 +151,7 @@ void frmNirp::planStroke(const QTime &now)
     }
 }
 
-QStringList frmNirp::planStrokeAt(const QDateTime &then)
+QStringList frmNirp::planStrokeAt(const QDateTime &then, bool ringingStep)
 {
     // The tick's announcement check, run on a copy of the state for the boundary, and the announcement as
     // cmdNowTime_Click will make it there, for the tick or for the ringing's step.
@@ -159,7 +160,8 @@ QStringList frmNirp::planStrokeAt(const QDateTime &then)
     const QString tick = FormatTime12(ahead, clockText(then.time()));
     const int dayAhead = int(m_services.clock->currentDate().daysTo(then.date()));
     QStringList paths;
-    const bool due = m_ringingStepAt == then || announcementDueOnce(announced, ahead, tick, then.time(), dayAhead);
+    const bool due =
+        (ringingStep && m_ringingStepAt == then) || announcementDueOnce(announced, ahead, tick, then.time(), dayAhead);
     // A random language is drawn by the announcement itself.
     if (due && ahead.LangFolder != QStringView(RandomText)) {
         ahead.TimeText = tick;
@@ -168,11 +170,16 @@ QStringList frmNirp::planStrokeAt(const QDateTime &then)
         SpeakByType(
             ahead, tick.left(2), [](const QString &) {}, [&paths](const QStringList &clips) { paths = clips; });
     }
-    // The moment of a plan not yet taken has just passed: its announcement (the ringing's step, due at the
-    // same boundary as this tick) is still to come, and would find it dropped.
-    if (paths.isEmpty() && m_strokePlannedAt.isValid() && m_strokePlannedAt < then &&
-        m_services.clock->now() < m_strokePlannedAt.addMSecs(StrokeTakenWithinMs))
-        return paths;
+    if (paths.isEmpty()) {
+        // The ringing plans its own step, once the announcement before has played out.
+        if (m_ringingStepAt == then)
+            return paths;
+        // The moment of a plan not yet taken has just passed: its announcement (the ringing's step, due at the
+        // same boundary as this tick) is still to come, and would find it dropped.
+        if (m_strokePlannedAt.isValid() && m_strokePlannedAt < then &&
+            m_services.clock->now() < m_strokePlannedAt.addMSecs(StrokeTakenWithinMs))
+            return paths;
+    }
     m_services.device->expectAt(then, paths);
     m_strokePlannedAt = paths.isEmpty() ? QDateTime() : then;
     return paths;
@@ -191,8 +198,16 @@ void frmNirp::stopTick()
 void frmNirp::setRingingStepAt(const QDateTime &at)
 {
     m_ringingStepAt = at;
-    if (at.isValid())
-        planStrokeAt(at);
+    if (!at.isValid())
+        return;
+    // Planned shortly before its boundary rather than at once: by then the announcement before has played out
+    // and the output has run empty, and the device places the step from the output's first call, as on a
+    // fresh output. On an output that still plays it could only go by the pace of the output's calls.
+    const qint64 planIn = m_services.clock->now().msecsTo(at) - RingingPlanAheadMs;
+    QTimer::singleShot(int(std::max<qint64>(0, planIn)), Qt::PreciseTimer, this, [this, at] {
+        if (m_ringingStepAt == at)
+            planStrokeAt(at, true);
+    });
 }
 
 void frmNirp::alarmCheck(const QString &tickText)

@@ -41,6 +41,15 @@ double lengthMs(const Recording &r, const std::pair<qsizetype, qsizetype> &span)
     return 1000.0 * double(span.second - span.first) / r.rate;
 }
 
+// The stretch of sound lasts `ms`, to within its edges' few samples; says how long it lasted when not.
+bool lasts(const Recording &r, const std::pair<qsizetype, qsizetype> &span, double ms)
+{
+    if (std::abs(lengthMs(r, span) - ms) < 3)
+        return true;
+    qWarning("%.1f ms of sound, not %.1f", lengthMs(r, span), ms);
+    return false;
+}
+
 } // namespace
 
 class TestStrokePlan : public QObject
@@ -74,7 +83,7 @@ void TestStrokePlan::plannedClipsPlayOnce()
     const Recording r = out.read();
     const auto spans = soundSpans(r.mono);
     QCOMPARE(spans.size(), 1);
-    QVERIFY2(std::abs(lengthMs(r, spans[0]) - 300) < 3, qPrintable(u"%1 ms of sound"_s.arg(lengthMs(r, spans[0]))));
+    QVERIFY(lasts(r, spans[0], 300));
     QCOMPARE(toneSequence(r, {440, 880}), (QList<double>{440, 880}));
     QVERIFY(spans[0].first > 0); // the plan's silence before it
 }
@@ -108,7 +117,7 @@ void TestStrokePlan::otherAnnouncementsDropThePlan()
     const Recording r = out.read();
     const auto spans = soundSpans(r.mono);
     QCOMPARE(spans.size(), 1);
-    QVERIFY2(std::abs(lengthMs(r, spans[0]) - 100) < 3, qPrintable(u"%1 ms of sound"_s.arg(lengthMs(r, spans[0]))));
+    QVERIFY(lasts(r, spans[0], 100));
     QCOMPARE(toneSequence(r, {440, 880}), QList<double>{880});
 }
 
@@ -151,8 +160,8 @@ void TestStrokePlan::planRightAfterAnAnnouncement()
     const Recording r = out.read();
     const auto spans = soundSpans(r.mono);
     QCOMPARE(spans.size(), 2);
-    QVERIFY2(std::abs(lengthMs(r, spans[0]) - 300) < 3, qPrintable(u"%1 ms of sound"_s.arg(lengthMs(r, spans[0]))));
-    QVERIFY2(std::abs(lengthMs(r, spans[1]) - 100) < 3, qPrintable(u"%1 ms of sound"_s.arg(lengthMs(r, spans[1]))));
+    QVERIFY(lasts(r, spans[0], 300));
+    QVERIFY(lasts(r, spans[1], 100));
     QCOMPARE(toneSequence(r, {440, 880}), (QList<double>{440, 880}));
 }
 
