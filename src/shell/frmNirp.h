@@ -220,10 +220,9 @@ private:
     static constexpr int StrokeTakenWithinMs = 500;
     // Stops Timer2 (the alarm panel, the voice tests), and drops what was planned for its next boundary.
     void stopTick();
-    // Sets the ringing's next step for the second boundary `at`, and plans its announcement there
-    // RingingPlanAheadMs before it; an invalid `at`: the step comes at once.
+    // Sets the ringing's next step for the second boundary `at`, and plans its announcement there as soon as
+    // the caller has returned; an invalid `at`: the step comes at once.
     void setRingingStepAt(const QDateTime &at);
-    static constexpr int RingingPlanAheadMs = 250;
     // The interval items' members in the interval table's order, so that a table index is an item.
     static const std::array<QAction * frmNirp::*, IntervalCount> &intervalMembers();
     std::array<QAction *, IntervalCount> intervalMenuItems() const;

@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -200,11 +199,11 @@ void frmNirp::setRingingStepAt(const QDateTime &at)
     m_ringingStepAt = at;
     if (!at.isValid())
         return;
-    // Planned shortly before its boundary rather than at once: by then the announcement before has played out
-    // and the output has run empty, and the device places the step from the output's first call, as on a
-    // fresh output. On an output that still plays it could only go by the pace of the output's calls.
-    const qint64 planIn = m_services.clock->now().msecsTo(at) - RingingPlanAheadMs;
-    QTimer::singleShot(int(std::max<qint64>(0, planIn)), Qt::PreciseTimer, this, [this, at] {
+    // Planned once the handler that sets it has returned: the tick that starts the ringing may still announce,
+    // and its announcement would drop the plan. The output still plays the end of the announcement before, and
+    // goes on playing up to the step, so that the device places it by the pace of the output's calls; an output
+    // left to run empty first, on PulseAudio, starts again late by some 30-100 ms.
+    QTimer::singleShot(0, this, [this, at] {
         if (m_ringingStepAt == at)
             planStrokeAt(at, true);
     });

@@ -132,6 +132,7 @@ void OutputQueue::placeAt(std::chrono::steady_clock::time_point at, std::chrono:
         p.frameBytes = frameBytes;
         p.since = now;
         p.ahead = m_queued;
+        p.midStream = m_queued > 0;
         // The server has played all it had: the first buffer handed out starts afresh.
         p.fromEmpty = m_queued == 0 &&
                       (m_lastTake == std::chrono::steady_clock::time_point{} || now - m_lastTake > 2 * m_bufferTime);
@@ -185,7 +186,9 @@ bool OutputQueue::fillPlacing(std::uint8_t *out, int len, std::chrono::steady_cl
     const auto framesIn = [&p](nanoseconds t) { return t.count() * p.rate / 1000000000; };
     if (p.handed == 0 && p.fromEmpty)
         p.first = called;
-    if (called - p.since >= WarmUp) {
+    // An output still playing when the placing began takes its buffers at its pace from the first call on; one
+    // that starts (or starts again) fills the server's buffer first.
+    if (p.midStream || called - p.since >= WarmUp) {
         const steady_clock::time_point pace = called - nanoseconds(p.handed * 1000000000 / p.rate);
         if (!p.paced || pace < p.pace)
             p.pace = pace;
