@@ -202,14 +202,14 @@ int runRinging(const Options &o, const Recorder &rec, const QString &root, const
         return 1;
     const ClipSet &set = *made;
     const double clipMs = set.shape.leadMs + set.shape.soundMs + set.shape.trailMs;
-    std::printf(
-        "\nThe alarm's ringing: the alarm set a minute ahead in the settings file, %d ringings of %d "
-        "steps after its last start (%.0f ms clips, %s to an announcement); the offset of each announcement's first "
-        "sample (its first sound less the %.1f ms of silence the clip begins with) from its whole second, "
-        "hh:mm:01.000 and on (the second nearest to it), as it reaches the sink. The recording's stamps, "
-        "checked by a click written at a known time: heard %s ms after its write (median / max).\n",
-        o.strokes, RingingSteps, clipMs, following ? "three" : "two or three", set.shape.leadMs,
-        clickCheck(rec).constData());
+    std::printf("\nThe alarm's ringing: the alarm set a minute ahead in the settings file, %d ringings of %d steps "
+                "after its last start (%.0f ms clips, %s to an announcement); the offset of %s first sample (its "
+                "first sound less the %.1f ms of silence the clip begins with) from %s, as it reaches the sink. The "
+                "recording's stamps, checked by a click written at a known time: heard %s ms after its write "
+                "(median / max).\n",
+                o.strokes, RingingSteps, clipMs, following ? "three" : "two or three",
+                following ? "the first announcement's" : "each announcement's", set.shape.leadMs,
+                following ? "hh:mm:01.000" : "the whole second nearest to it", clickCheck(rec).constData());
     std::fflush(stdout);
 
     std::vector<double> firstMs, laterMs, allMs, joinsMs;
@@ -258,11 +258,9 @@ int runRinging(const Options &o, const Recorder &rec, const QString &root, const
     }
     if (following) {
         std::printf("The first announcement at the sink from hh:mm:01.000, and the silence added at each join, "
-                    "within an announcement and from one to the next, min / median / max:\n");
+                    "within an announcement and from one to the next:\n");
         printOffsets("the first of each ringing", firstMs);
-        std::sort(joinsMs.begin(), joinsMs.end());
-        std::printf("  %-58s %s ms (n=%zu), max %s\n", "silence added at each join", dist(joinsMs).constData(),
-                    joinsMs.size(), joinsMs.empty() ? "-" : num(joinsMs.back()).constData());
+        std::printf("  %-58s %s ms (median / max)\n", "silence added at each join", dist(joinsMs).constData());
         printHeard("clips", heard);
         return 0;
     }
