@@ -26,5 +26,9 @@ int runBigClips(const Options &o, const Recorder &rec, const ClipSet &speech, co
 // With "1min" and the real time: how far from its minute's boundary each announcement's first sample reaches
 // the sink, beside paplay started at a boundary.
 int runStroke(const Options &o, const ClipSet &set, const Recorder &rec);
+// The alarm set a minute ahead, N times: how far from its whole second each ringing announcement's first sample
+// reaches the sink. Its clips are made in a folder under root; with --set speech, `speech`'s, whose
+// announcements outlast the period: how each follows the one before.
+int runRinging(const Options &o, const Recorder &rec, const QString &root, const ClipSet &speech);
 
 } // namespace nirpbench

@@ -53,6 +53,8 @@ std::optional<Options> parseOptions(const QStringList &arguments)
         valued(u"driver"_s, u"pulseaudio|pipewire|default"_s, u"the clock's SDL_AUDIODRIVER (pulseaudio)"_s);
     const QCommandLineOption stroke = valued(
         u"stroke"_s, u"N"_s, u"N announcements on the minute's stroke (\"1min\", the real time), beside paplay"_s);
+    const QCommandLineOption alarm =
+        flag(u"alarm"_s, u"--stroke N: N ringings of the alarm, each set a minute ahead, instead of the interval"_s);
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
         return std::nullopt;
@@ -85,7 +87,8 @@ std::optional<Options> parseOptions(const QStringList &arguments)
     o.bigClips = parser.isSet(bigClips);
     o.holdS = std::max(1, number(hold, o.holdS));
     o.strokes = parser.isSet(stroke) ? std::max(1, number(stroke, 0)) : 0;
-    bool usage = !parser.positionalArguments().isEmpty();
+    o.alarm = parser.isSet(alarm);
+    bool usage = !parser.positionalArguments().isEmpty() || (o.alarm && o.strokes == 0);
     if (parser.isSet(set)) {
         o.set = parser.value(set);
         usage = usage || std::none_of(std::begin(ClipFormats), std::end(ClipFormats),

@@ -33,7 +33,8 @@ struct Options
     bool faults = false;
     bool bigClips = false;
     int holdS = 12;
-    int strokes = 0; // announcements on the stroke, one a minute
+    int strokes = 0;    // announcements on the stroke, one a minute
+    bool alarm = false; // ... or ringings of the alarm, one a minute
 };
 
 // The options of the command line; nothing after a usage error (which has been printed).

@@ -46,6 +46,11 @@
 //                               N announcements with "1min" at the real time: the offset of each one's first
 //                                              sample at the sink from its minute's boundary, beside paplay
 //                                              started from a clock_nanosleep at a boundary
+//   bench_audio --stroke N --alarm
+//                               N ringings of the alarm, each set a minute ahead in the settings file: the
+//                                              offset of each ringing announcement's first sample at the sink
+//                                              from its whole second; with --set speech, announcements
+//                                              longer than its period: the silence added at each join
 //
 //   each with [--server pulseaudio|pipewire|both] [--driver pulseaudio|pipewire|default]: the sound server the bench
 //                                              starts (PipeWire: pipewire, wireplumber and pipewire-pulse, with
@@ -127,6 +132,8 @@ int runOnServer(const Options &o, const std::vector<ClipSet> &sets, SoundServer 
         rec.stop();
         return status;
     }
+    if (o.strokes > 0 && o.alarm)
+        return runRinging(o, rec, tmp, sets.front());
     if (o.strokes > 0)
         return runStroke(o, sets.front(), rec);
 

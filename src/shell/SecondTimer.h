@@ -5,10 +5,11 @@
 
 class Clock;
 
-// The clock tick's timer. It does not poll: each run is set to fall just after the wall clock's next second
-// boundary, so an idle clock wakes about once a second and shows each new second a few milliseconds after it
-// begins. A run that comes early (a boundary not yet passed) only sets the next one; a step of the wall clock
-// (set by hand, a resume from suspend) is followed at the next run, within a second.
+// The timer of the clock tick, and of the alarm's ringing steps. It does not poll: each run is set to fall just
+// after the wall clock's next second boundary, so an idle clock wakes about once a second and shows each new
+// second a few milliseconds after it begins. A run that comes early (a boundary not yet passed) only sets the
+// next one; a step of the wall clock (set by hand, a resume from suspend) is followed at the next run, within a
+// second.
 class SecondTimer final : public QTimer
 {
     Q_OBJECT

@@ -217,9 +217,10 @@ void frmNirp::buildControls()
     // once per new second, shown a few milliseconds into it, with a tenth of the wakeups.
     Timer2 = new SecondTimer(*m_services.clock, this);
     Timer2->setObjectName(u"Timer2"_s);
-    tmrAlarmInt = new QTimer(this);
+    // The ringing's steps fall on second boundaries too, so that each announcement can be planned for one.
+    tmrAlarmInt = new SecondTimer(*m_services.clock, this);
     tmrAlarmInt->setObjectName(u"tmrAlarmInt"_s);
-    tmrAlarmInt->setInterval(1000);
+    tmrAlarmInt->setInterval(RingingPeriodMs);
     tmrTest = new QTimer(this);
     tmrTest->setObjectName(u"tmrTest"_s);
     tmrTest->setInterval(1);

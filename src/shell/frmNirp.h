@@ -6,6 +6,7 @@
 #include "NirpState.h"
 #include "SecondTimer.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <array>
 #include <memory>
@@ -86,7 +87,8 @@ public:
     QPushButton *cmdTest = nullptr;
     QPushButton *cmdOpen = nullptr;
     SecondTimer *Timer2 = nullptr;
-    QTimer *tmrAlarmInt = nullptr;
+    SecondTimer *tmrAlarmInt = nullptr;
+    static constexpr int RingingPeriodMs = 1000;
     QTimer *tmrTest = nullptr;
 
     // Menus.
@@ -215,11 +217,19 @@ private:
     // boundary's moment, so that the device can have the first clip's sound begin on it; when that tick will
     // not announce, drops what was handed over before.
     void planStroke(const QTime &now);
-    // The same for the boundary `then`, `dayAhead` days from today; the clips handed over.
-    QStringList planStrokeAt(const QTime &then, int dayAhead);
+    // The same for the moment `then`, a second boundary: the announcement of the tick there or, with
+    // `ringingStep`, of the ringing's step set for it. The clips handed over; nothing, and the device left
+    // alone, for the ringing's step when not asked for it, and while a plan for an earlier moment still waits
+    // for its announcement.
+    QStringList planStrokeAt(const QDateTime &then, bool ringingStep = false);
     static constexpr int StrokeCheckAheadMs = 250;
+    // How long after its moment a plan may still be taken (the device lets it go then).
+    static constexpr int StrokeTakenWithinMs = 500;
     // Stops Timer2 (the alarm panel, the voice tests), and drops what was planned for its next boundary.
     void stopTick();
+    // Sets the ringing's next step for the second boundary `at`, and plans its announcement there as soon as
+    // the caller has returned; an invalid `at`: the step comes at once.
+    void setRingingStepAt(const QDateTime &at);
     // The interval items' members in the interval table's order, so that a table index is an item.
     static const std::array<QAction * frmNirp::*, IntervalCount> &intervalMembers();
     std::array<QAction *, IntervalCount> intervalMenuItems() const;
@@ -232,7 +242,10 @@ private:
 
     NirpState m_state;
     AnnouncedMinute m_announcedMinute;
-    bool m_strokePlanned = false; // the device holds the clips of the next boundary's announcement
+    QDateTime m_strokePlannedAt; // the moment of the announcement whose clips the device holds; invalid for none
+    // The second boundary the ringing's next step is set for; invalid while none is (not ringing, or the next
+    // step comes at once because the announcement before outlasted its period).
+    QDateTime m_ringingStepAt;
     NirpServices m_services;
     std::unique_ptr<Languages> m_languages;
     FaceGeometry m_face;

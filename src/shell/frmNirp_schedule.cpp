@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 const std::array<QAction * frmNirp::*, IntervalCount> &frmNirp::intervalMembers()
@@ -134,48 +136,77 @@ void frmNirp::expectSoundAhead(const QTime &now)
 void frmNirp::planStroke(const QTime &now)
 {
     const QTime then = QTime(now.hour(), now.minute(), now.second()).addSecs(1);
-    const int dayAhead = then < now ? 1 : 0;
-    if (planStrokeAt(then, dayAhead).isEmpty())
+    const QDateTime moment(m_services.clock->currentDate().addDays(then < now ? 1 : 0), then);
+    if (planStrokeAt(moment).isEmpty())
         return;
     // Looked at once more shortly before the boundary, before any of the plan's sound has gone to the output:
     // a schedule or language changed within the second drops it there.
-    const int checkIn =
-        then.msecsSinceStartOfDay() + (dayAhead ? 86400000 : 0) - now.msecsSinceStartOfDay() - StrokeCheckAheadMs;
+    const qint64 checkIn = m_services.clock->now().msecsTo(moment) - StrokeCheckAheadMs;
     if (checkIn > 0) {
-        QTimer::singleShot(checkIn, Qt::PreciseTimer, this, [this, now, then, dayAhead] {
-            if (m_strokePlanned && m_services.clock->currentTime().second() == now.second())
-                planStrokeAt(then, dayAhead);
+        QTimer::singleShot(int(checkIn), Qt::PreciseTimer, this, [this, now, moment] {
+            if (m_strokePlannedAt == moment && m_services.clock->currentTime().second() == now.second())
+                planStrokeAt(moment);
         });
     }
 }
 
-QStringList frmNirp::planStrokeAt(const QTime &then, int dayAhead)
+QStringList frmNirp::planStrokeAt(const QDateTime &then, bool ringingStep)
 {
     // The tick's announcement check, run on a copy of the state for the boundary, and the announcement as
-    // cmdNowTime_Click will make it there.
+    // cmdNowTime_Click will make it there, for the tick or for the ringing's step.
     NirpState ahead = m_state;
     AnnouncedMinute announced = m_announcedMinute;
-    const QString tick = FormatTime12(ahead, clockText(then));
+    const QString tick = FormatTime12(ahead, clockText(then.time()));
+    const int dayAhead = int(m_services.clock->currentDate().daysTo(then.date()));
     QStringList paths;
+    const bool due =
+        (ringingStep && m_ringingStepAt == then) || announcementDueOnce(announced, ahead, tick, then.time(), dayAhead);
     // A random language is drawn by the announcement itself.
-    if (announcementDueOnce(announced, ahead, tick, then, dayAhead) && ahead.LangFolder != QStringView(RandomText)) {
+    if (due && ahead.LangFolder != QStringView(RandomText)) {
         ahead.TimeText = tick;
         cutTimeText(ahead);
         lookupSlotType(ahead);
         SpeakByType(
             ahead, tick.left(2), [](const QString &) {}, [&paths](const QStringList &clips) { paths = clips; });
     }
-    m_services.device->expectAt(QDateTime(m_services.clock->currentDate().addDays(dayAhead), then), paths);
-    m_strokePlanned = !paths.isEmpty();
+    if (paths.isEmpty()) {
+        // The ringing plans its own step, once the announcement before has played out.
+        if (m_ringingStepAt == then)
+            return paths;
+        // The moment of a plan not yet taken has just passed: its announcement (the ringing's step, due at the
+        // same boundary as this tick) is still to come, and would find it dropped.
+        if (m_strokePlannedAt.isValid() && m_strokePlannedAt < then &&
+            m_services.clock->now() < m_strokePlannedAt.addMSecs(StrokeTakenWithinMs))
+            return paths;
+    }
+    m_services.device->expectAt(then, paths);
+    m_strokePlannedAt = paths.isEmpty() ? QDateTime() : then;
     return paths;
 }
 
 void frmNirp::stopTick()
 {
     Timer2->stop();
-    // No tick comes at the boundary to take what was planned for it.
+    // No tick comes at the boundary to take what was planned for it; the ringing's step still comes to its own.
+    if (m_strokePlannedAt.isValid() && m_strokePlannedAt == m_ringingStepAt)
+        return;
     m_services.device->expectAt({}, {});
-    m_strokePlanned = false;
+    m_strokePlannedAt = {};
+}
+
+void frmNirp::setRingingStepAt(const QDateTime &at)
+{
+    m_ringingStepAt = at;
+    if (!at.isValid())
+        return;
+    // Planned once the handler that sets it has returned: the tick that starts the ringing may still announce,
+    // and its announcement would drop the plan. The output still plays the end of the announcement before, and
+    // goes on playing up to the step, so that the device places it by the pace of the output's calls; an output
+    // left to run empty first, on PulseAudio, starts again late by some 30-100 ms.
+    QTimer::singleShot(0, this, [this, at] {
+        if (m_ringingStepAt == at)
+            planStrokeAt(at, true);
+    });
 }
 
 void frmNirp::alarmCheck(const QString &tickText)
@@ -223,9 +254,14 @@ void frmNirp::cmdAlarmTest_Click()
 {
     startRinging(m_state.AlarmCount);
     // Enabling a timer that runs already keeps its period: the ticks that start the ringing again during the
-    // alarm minute only count afresh and never put the next announcement off.
-    if (!tmrAlarmInt->isActive())
+    // alarm minute only count afresh and never put the next announcement off. The steps fall on the wall
+    // clock's second boundaries (the first one a period after the tick that starts the ringing), so that each
+    // announcement is planned for its boundary and begins on it.
+    if (!tmrAlarmInt->isActive()) {
         tmrAlarmInt->start();
+        const QDateTime now = m_services.clock->now();
+        setRingingStepAt(now.addMSecs(RingingPeriodMs - now.time().msec()));
+    }
     cmdAlarmStop->show();
     cmdAlarmStop->raise();
     cmdAlarmStop->setGeometry(0, 0, width(), height());
@@ -234,15 +270,39 @@ void frmNirp::cmdAlarmTest_Click()
 
 void frmNirp::tmrAlarmInt_Timer()
 {
+    // The step stands for the boundary it was set for, which it follows by a few milliseconds; one that comes at
+    // once after a long announcement stands for its own moment.
+    const QDateTime began = m_services.clock->now();
+    const QDateTime step =
+        m_ringingStepAt.isValid() && qAbs(m_ringingStepAt.msecsTo(began)) < RingingPeriodMs ? m_ringingStepAt : began;
     cmdNowTime_Click();
-    if (countRingingStep(m_state.AlarmCount))
+    if (countRingingStep(m_state.AlarmCount)) {
         cmdAlarmStop_Click();
+        return;
+    }
+    // The next step is a period on, at the next second boundary; when the announcement has outlasted that, it
+    // comes as soon as the announcement has ended, once: the periods missed are not made up.
+    const QDateTime next = step.addMSecs(RingingPeriodMs - step.time().msec());
+    const QDateTime now = m_services.clock->now();
+    if (now < next) {
+        tmrAlarmInt->setInterval(int(now.msecsTo(next)) + SecondTimer::LateMs);
+        setRingingStepAt(next);
+    } else {
+        tmrAlarmInt->setInterval(0);
+        setRingingStepAt({});
+    }
 }
 
 void frmNirp::cmdAlarmStop_Click()
 {
     tmrAlarmInt->stop();
+    tmrAlarmInt->setInterval(RingingPeriodMs);
     cmdAlarmStop->hide();
     endRinging(m_state.AlarmCount);
+    // The step planned for the next boundary will not come: its plan goes, unless the tick announces there.
+    const QDateTime planned = std::exchange(m_strokePlannedAt, QDateTime());
+    m_ringingStepAt = {};
+    if (planned.isValid())
+        planStrokeAt(planned);
     Q_EMIT attentionWanted(false);
 }

@@ -86,6 +86,8 @@ void frmNirp::cmdNowTime_Click()
     // idle clock twice a second; the button takes it back when it shows again.
     const bool hadFocus = cmdNowTime->hasFocus();
     cmdNowTime->hide();
+    // Its clips take the plan the device holds, or drop it.
+    m_strokePlannedAt = {};
     speakTimeNow(m_state, m_languages->languageSlots(), *m_services.clock, *m_services.random, *m_services.device,
                  lblAMPM->text(), [this](const QString &path) { playClip(path); });
     cmdNowTime->show();

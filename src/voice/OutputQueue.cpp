@@ -131,6 +131,8 @@ void OutputQueue::placeAt(std::chrono::steady_clock::time_point at, std::chrono:
         p.rate = rate;
         p.frameBytes = frameBytes;
         p.since = now;
+        p.ahead = m_queued;
+        p.midStream = m_queued > 0;
         // The server has played all it had: the first buffer handed out starts afresh.
         p.fromEmpty = m_queued == 0 &&
                       (m_lastTake == std::chrono::steady_clock::time_point{} || now - m_lastTake > 2 * m_bufferTime);
@@ -141,9 +143,25 @@ void OutputQueue::placeAt(std::chrono::steady_clock::time_point at, std::chrono:
 
 void OutputQueue::unplace()
 {
-    clear();
-    std::lock_guard lock(m_mutex);
-    m_placing.reset();
+    std::deque<QByteArray> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        // What was queued before the placing began is not the placed sound's: it plays out.
+        const std::int64_t keep = m_placing ? std::min(m_placing->ahead, m_queued) : 0;
+        while (!m_chunks.empty()) {
+            const std::int64_t back = m_chunks.back().size() - (m_chunks.size() == 1 ? m_frontUsed : 0);
+            if (m_queued - back < keep)
+                break;
+            m_queued -= back;
+            dropped.push_front(std::move(m_chunks.back()));
+            m_chunks.pop_back();
+        }
+        if (m_chunks.empty())
+            m_frontUsed = 0;
+        m_next = keep > 0 ? Next::Nothing : Next::Unknown;
+        m_placing.reset();
+    }
+    m_taken.notify_all();
 }
 
 bool OutputQueue::placing() const
@@ -168,7 +186,9 @@ bool OutputQueue::fillPlacing(std::uint8_t *out, int len, std::chrono::steady_cl
     const auto framesIn = [&p](nanoseconds t) { return t.count() * p.rate / 1000000000; };
     if (p.handed == 0 && p.fromEmpty)
         p.first = called;
-    if (called - p.since >= WarmUp) {
+    // An output still playing when the placing began takes its buffers at its pace from the first call on; one
+    // that starts (or starts again) fills the server's buffer first.
+    if (p.midStream || called - p.since >= WarmUp) {
         const steady_clock::time_point pace = called - nanoseconds(p.handed * 1000000000 / p.rate);
         if (!p.paced || pace < p.pace)
             p.pace = pace;
@@ -176,25 +196,38 @@ bool OutputQueue::fillPlacing(std::uint8_t *out, int len, std::chrono::steady_cl
         if (p.first)
             m_depth = *p.first - p.pace;
     }
+    // What was queued before the placing began (the end of the announcement before) goes out first, as it
+    // would have: the placed sound never comes before it ends.
+    const std::int64_t ahead = std::min({p.ahead, m_queued, frames * p.frameBytes}) / p.frameBytes * p.frameBytes;
+    const bool placedQueued = m_queued > p.ahead;
     // The frame, counted from the placing's start, that reaches the loudspeaker at `at`: from the first
     // buffer, which the server plays at once, or else from the pace and the depth measured before; one past
     // this buffer while nothing is placed yet, or while neither is known and the moment has not come.
     std::int64_t start = p.handed + frames;
-    if (m_queued > 0 && p.first)
+    if (placedQueued && p.first)
         start = framesIn(duration_cast<nanoseconds>(p.at - p.startDelay - *p.first));
-    else if (m_queued > 0 && p.paced && m_depth)
+    else if (placedQueued && p.paced && m_depth)
         start = framesIn(duration_cast<nanoseconds>(p.at - p.startDelay - *m_depth - p.pace));
-    else if (m_queued > 0 && called >= p.at - m_bufferTime)
+    else if (placedQueued && called >= p.at - m_bufferTime)
         start = 0;
-    const std::int64_t silence = std::clamp<std::int64_t>(start - p.handed, 0, frames) * p.frameBytes;
-    std::memset(out, 0, size_t(silence));
+    if (p.ahead > ahead)
+        start = p.handed + frames; // more of it than this buffer holds
+    start = std::max(start, p.handed + ahead / p.frameBytes);
+    bool room = false;
+    if (ahead > 0) {
+        room = take(out, 0, int(ahead));
+        p.ahead -= ahead;
+    }
+    const std::int64_t silenceEnd = std::clamp<std::int64_t>(start - p.handed, 0, frames) * p.frameBytes;
+    if (silenceEnd > ahead)
+        std::memset(out + ahead, 0, size_t(silenceEnd - ahead));
     if (start >= p.handed + frames) {
         p.handed += frames;
-        return take(out, len, len);
+        return take(out, len, len) || room;
     }
     m_placing.reset();
     // The rest of this buffer from the queue, without waiting: the placed sound is all queued by now.
-    return take(out, silence, len);
+    return take(out, silenceEnd, len) || room;
 }
 
 void OutputQueue::fill(std::uint8_t *out, int len)

@@ -85,12 +85,14 @@ public:
     // begins on an output that has played all it had (just opened, or idle), the server plays the first
     // buffer handed out at once, `startDelay` after the call (the server's own start), and every frame after
     // it follows at the rate. On an output that still plays, the frame is found from the output's pace
-    // instead: after WarmUp (the output fills the server's buffer at once on its start) each call's time less
-    // the frames handed out before it, the earliest of these being the undelayed pace, and the server's depth
-    // ahead of it, measured by an earlier placing on this output as its first call's time less the pace. A
-    // start whose frame has passed goes at once; one with neither known, at the moment less a buffer.
+    // instead: after WarmUp (the output fills the server's buffer at once on its start; at once when sound was
+    // still queued, the output playing on at its pace) each call's time less the frames handed out before it, the
+    // earliest of these being the undelayed pace, and the server's depth ahead of it, measured by an earlier placing on
+    // this output as its first call's time less the pace. A start whose frame has passed goes at once; one with neither
+    // known, at the moment less a buffer. Sound queued before the placing (the end of an announcement before) goes out
+    // first, and the placed sound follows it without a gap when its frame comes earlier than that sound's end.
     void placeAt(std::chrono::steady_clock::time_point at, std::chrono::nanoseconds latency, int rate, int frameBytes);
-    // Drops the placing and what is queued.
+    // Drops the placing and what was queued since it began.
     void unplace();
     // The placing waits for its frame to come.
     bool placing() const;
@@ -129,9 +131,11 @@ private:
         std::chrono::nanoseconds startDelay{0};
         int rate = 0;
         int frameBytes = 0;
-        std::chrono::steady_clock::time_point since;                // when placing began
-        bool fromEmpty = false;                                     // ... on an output that had played all it had
-        std::int64_t handed = 0;                                    // frames handed out since then
+        std::chrono::steady_clock::time_point since; // when placing began
+        bool fromEmpty = false;                      // ... on an output that had played all it had
+        std::int64_t ahead = 0;  // bytes queued when it began, still to go out ahead of the placed sound
+        bool midStream = false;  // sound was queued when it began: the output played on at its pace
+        std::int64_t handed = 0; // frames handed out since then
         std::optional<std::chrono::steady_clock::time_point> first; // the first call, on such an output
         bool paced = false;
         std::chrono::steady_clock::time_point pace; // when frame 0 would have been taken, undelayed

@@ -5,6 +5,7 @@
 
 #include "ClickLabel.h"
 #include "NirpFixture.h"
+#include "SecondTimer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -72,6 +73,12 @@ private Q_SLOTS:
     void alarmSwitchTwice();
     void alarmRingsThroughTicks();
     void ringingKeepsItsPeriod();
+    void ringingStepsPlannedOnBoundaries_data();
+    void ringingStepsPlannedOnBoundaries();
+    void ringingRandomLanguageNotPlanned();
+    void ringingPlanSurvivesTheTicks();
+    void ringingPlanGoesWithTheRinging_data();
+    void ringingPlanGoesWithTheRinging();
     void alarmRinging21Steps();
     void alarmStopEndsRinging();
     void alarmSwitchOffKeepsRinging();
@@ -598,6 +605,177 @@ void TestScheduleWindow::ringingKeepsItsPeriod()
     QVERIFY2(startsBeforeFirstAnnouncement >= 1 && startsBeforeFirstAnnouncement <= 4,
              QByteArray::number(startsBeforeFirstAnnouncement));
     w.cmdAlarmStop->click();
+}
+
+namespace {
+
+// English current, the alarm at 07:30 switched on; the ringing started by the tick at `start`, each clip of its
+// announcements taking `clipMs` of the mock clock.
+frmNirp &ringingAt(NirpFixture &f, const QTime &start, int clipMs)
+{
+    frmNirp &w = f.startWith(languageSettings({{u"Engl"_s, u"En"_s, u"English"_s}}, u"English"_s));
+    w.txtAlarmTime->setText(u"07:30"_s);
+    w.mnuAlarmOn->trigger();
+    f.device.onPlay = [&f, clipMs](const QString &) { f.clock.advance(clipMs); };
+    f.freshTickAt(start);
+    return w;
+}
+
+QDateTime on(const NirpFixture &f, const QTime &t)
+{
+    return QDateTime(f.clock.currentDate(), t);
+}
+
+// The last plan handed to the device; none yet: an invalid moment.
+std::pair<QDateTime, QStringList> lastPlan(const NirpFixture &f)
+{
+    return f.device.plans.isEmpty() ? std::pair<QDateTime, QStringList>() : f.device.plans.last();
+}
+
+} // namespace
+
+void TestScheduleWindow::ringingStepsPlannedOnBoundaries_data()
+{
+    QTest::addColumn<QTime>("start");     // the tick that starts the ringing
+    QTest::addColumn<int>("clipMs");      // each of the announcement's three clips
+    QTest::addColumn<QTime>("firstStep"); // the boundary of the first step; the next ones follow a second apart
+    QTest::addColumn<bool>("atOnce");     // the announcement outlasts the period: the next step comes at once
+    QTest::newRow("short announcements") << QTime(7, 30, 0, 5) << 200 << QTime(7, 30, 1) << false;
+    QTest::newRow("started late in its second") << QTime(7, 30, 0, 900) << 200 << QTime(7, 30, 1) << false;
+    QTest::newRow("restarted at 07:30:09") << QTime(7, 30, 9, 5) << 300 << QTime(7, 30, 10) << false;
+    QTest::newRow("longer than the period") << QTime(7, 30, 0, 5) << 400 << QTime(7, 30, 1) << true;
+}
+
+void TestScheduleWindow::ringingStepsPlannedOnBoundaries()
+{
+    // The ringing's steps fall on the second boundaries, the first a period after the start: each is planned,
+    // shortly before its boundary, with the clips its announcement then plays; after one that outlasts its
+    // period, the next comes at once, unplanned.
+    QFETCH(QTime, start);
+    QFETCH(int, clipMs);
+    QFETCH(QTime, firstStep);
+    QFETCH(bool, atOnce);
+    NirpFixture f;
+    frmNirp &w = ringingAt(f, start, clipMs);
+    QVERIFY(w.tmrAlarmInt->isActive());
+    QVERIFY(f.device.played.isEmpty()); // nothing at once
+    QCOMPARE(w.tmrAlarmInt->interval(), int(start.msecsTo(firstStep)) + SecondTimer::LateMs);
+    QTRY_COMPARE(lastPlan(f).first, on(f, firstStep));
+    const QStringList clips = f.device.plans.last().second;
+    QCOMPARE(clips, in(u"English"_s, {u"07h.wav"_s, u"30.wav"_s, u"00m.wav"_s}));
+
+    f.clock.set(firstStep.addMSecs(SecondTimer::LateMs));
+    w.tmrAlarmInt_Timer();
+    QCOMPARE(f.takePlayed(), clips);
+    QCOMPARE(f.device.prefetched.last(), clips);
+    const QTime ended = firstStep.addMSecs(SecondTimer::LateMs + 3 * clipMs);
+    if (atOnce) {
+        QCOMPARE(w.tmrAlarmInt->interval(), 0);
+        QCOMPARE(f.device.plans.last().first, on(f, firstStep)); // nothing more planned
+        // That step comes as soon as the announcement has ended; a short one then, and the next step is on the
+        // boundary after it.
+        f.device.onPlay = [&f](const QString &) { f.clock.advance(10); };
+        w.tmrAlarmInt_Timer();
+        QCOMPARE(f.takePlayed().size(), 3);
+        const QTime next = QTime(ended.hour(), ended.minute(), ended.second()).addSecs(1);
+        QCOMPARE(w.tmrAlarmInt->interval(), int(ended.addMSecs(30).msecsTo(next)) + SecondTimer::LateMs);
+        QTRY_COMPARE(f.device.plans.last(), std::pair(on(f, next), clips));
+        return;
+    }
+    const QTime next = firstStep.addSecs(1);
+    QCOMPARE(w.tmrAlarmInt->interval(), int(ended.msecsTo(next)) + SecondTimer::LateMs);
+    QTRY_COMPARE(f.device.plans.last(), std::pair(on(f, next), clips));
+    QCOMPARE(w.state().AlarmCount, qint16(1));
+    w.cmdAlarmStop->click();
+}
+
+void TestScheduleWindow::ringingRandomLanguageNotPlanned()
+{
+    // A random language is drawn by the announcement itself: nothing is planned for the step.
+    NirpFixture f;
+    frmNirp &w = f.startWith(languageSettings({{u"Engl"_s, u"En"_s, u"English"_s}}, u"English"_s));
+    w.state().LangFolder = u"Random"_s;
+    f.clock.set(QTime(7, 30, 0, 900));
+    w.cmdAlarmTest_Click();
+    NirpFixture::idle();
+    QVERIFY(f.device.plans.isEmpty());
+    f.clock.set(QTime(7, 30, 1, SecondTimer::LateMs));
+    w.tmrAlarmInt_Timer();
+    QCOMPARE(f.takePlayed(), in(u"English"_s, {u"07h.wav"_s, u"30.wav"_s, u"00m.wav"_s}));
+    w.cmdAlarmStop->click();
+}
+
+void TestScheduleWindow::ringingPlanSurvivesTheTicks()
+{
+    // The ticks that come between the steps, before or after a step at the same boundary, and those that
+    // start the ringing again in its first seconds, leave the step's plan as it is.
+    NirpFixture f;
+    frmNirp &w = ringingAt(f, QTime(7, 30, 0, 5), 100);
+    QTRY_COMPARE(lastPlan(f).first, on(f, QTime(7, 30, 1)));
+    const auto plan = f.device.plans.last();
+    const int interval = w.tmrAlarmInt->interval();
+    f.tickAt(QTime(7, 30, 1, 5)); // this tick comes first, and starts the ringing again
+    QCOMPARE(w.state().AlarmCount, qint16(0));
+    QCOMPARE(w.tmrAlarmInt->interval(), interval);
+    QCOMPARE(f.device.plans.last(), plan);
+    w.tmrAlarmInt_Timer();
+    QCOMPARE(f.device.prefetched.last(), plan.second);
+    QTRY_COMPARE(f.device.plans.last(), std::pair(on(f, QTime(7, 30, 2)), plan.second));
+    // The step comes first at 07:30:02, its tick after it.
+    f.clock.set(QTime(7, 30, 2, 5));
+    w.tmrAlarmInt_Timer();
+    const qsizetype plans = f.device.plans.size();
+    f.tickAt(QTime(7, 30, 2, 400));
+    QCOMPARE(f.device.plans.size(), plans);
+    QCOMPARE(w.state().AlarmCount, qint16(0)); // started again by that tick
+    QTRY_COMPARE(f.device.plans.last(), std::pair(on(f, QTime(7, 30, 3)), plan.second));
+    w.cmdAlarmStop->click();
+}
+
+void TestScheduleWindow::ringingPlanGoesWithTheRinging_data()
+{
+    QTest::addColumn<int>("steps");        // the steps before the end
+    QTest::addColumn<bool>("intervalDue"); // "1min", and the step's boundary is a minute's
+    QTest::addColumn<bool>("kept");        // the plan stays: the tick announces there
+    QTest::newRow("Stop pressed") << 2 << false << false;
+    QTest::newRow("the 21st step") << 21 << false << false;
+    QTest::newRow("Stop, the tick announcing there") << 2 << true << true;
+}
+
+void TestScheduleWindow::ringingPlanGoesWithTheRinging()
+{
+    // The ringing ends before its next step: the plan for that step goes, unless the tick announces there.
+    QFETCH(int, steps);
+    QFETCH(bool, intervalDue);
+    QFETCH(bool, kept);
+    NirpFixture f;
+    frmNirp &w = ringingAt(f, QTime(7, 30, 0, 5), 10);
+    if (intervalDue)
+        w.mnu1Min->trigger();
+    // The last step at 07:30:59, so that the plan after it is for the minute's boundary.
+    for (int i = 1; i < steps; ++i) {
+        f.clock.set(QTime(7, 30, 30 + i % 20, SecondTimer::LateMs));
+        w.tmrAlarmInt_Timer();
+    }
+    f.clock.set(QTime(7, 30, 59, 800));
+    w.tmrAlarmInt_Timer();
+    NirpFixture::idle();
+    const qsizetype plans = f.device.plans.size();
+    if (steps < 21) {
+        QCOMPARE(f.device.plans.last().first, on(f, QTime(7, 31, 0)));
+        w.cmdAlarmStop->click();
+    }
+    QVERIFY(!w.tmrAlarmInt->isActive());
+    QCOMPARE(w.tmrAlarmInt->interval(), frmNirp::RingingPeriodMs);
+    NirpFixture::idle();
+    if (steps == 21) {
+        QCOMPARE(f.device.plans.size(), plans); // the last step plans nothing more
+        QVERIFY(lastPlan(f).first != on(f, QTime(7, 31, 0)));
+        return;
+    }
+    QCOMPARE(f.device.plans.size(), plans + 1);
+    QCOMPARE(f.device.plans.last().first, on(f, QTime(7, 31, 0)));
+    QCOMPARE(f.device.plans.last().second.isEmpty(), !kept);
 }
 
 void TestScheduleWindow::alarmRinging21Steps()

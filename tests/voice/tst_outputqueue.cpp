@@ -55,6 +55,7 @@ private Q_SLOTS:
     void nothingToComePadsAtOnce();
     void placedSoundStartsAtItsFrame_data();
     void placedSoundStartsAtItsFrame();
+    void droppedPlacingKeepsWhatCameBefore();
 };
 
 void TestOutputQueue::fillsInOrder_data()
@@ -247,38 +248,68 @@ void TestOutputQueue::placedSoundStartsAtItsFrame_data()
 {
     // A rate of 1000 frames a second and one byte a frame: a frame is a millisecond.
     QTest::addColumn<int>("inMs");           // the moment, from the placing's start
+    QTest::addColumn<int>("before");         // bytes of sound queued before the placing began
     QTest::addColumn<bool>("behindSilence"); // the sound comes after at least one buffer of silence
-    QTest::newRow("ahead") << 200 << true;
-    QTest::newRow("passed") << -10 << false;
+    QTest::newRow("ahead") << 200 << 0 << true;
+    QTest::newRow("passed") << -10 << 0 << false;
+    QTest::newRow("ahead, an announcement's end before it") << 200 << 10 << true;
+    QTest::newRow("passed, an announcement's end before it") << -10 << 10 << false;
+    QTest::newRow("passed, more than a buffer before it") << -10 << 30 << false;
 }
 
 void TestOutputQueue::placedSoundStartsAtItsFrame()
 {
     // While placing, fill() hands out silence without waiting, then the placed sound, whole and once, from
-    // its frame on; a moment that has passed starts it at once.
+    // its frame on; a moment that has passed starts it at once. Sound queued before the placing goes out
+    // first, and one whose moment has passed follows it without a gap.
     QFETCH(int, inMs);
+    QFETCH(int, before);
     QFETCH(bool, behindSilence);
     OutputQueue q;
     q.setBufferTime(20ms);
+    q.append(bytes(before, 't'));
     q.placeAt(std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs), 0ms, 1000, 1);
     QVERIFY(q.placing());
     auto first = std::async(std::launch::async, [&] { return filled(q, 20); });
-    QVERIFY(first.wait_for(5s) == std::future_status::ready); // nothing queued, and no wait
-    QCOMPARE(first.get(), bytes(20, 0));
+    QVERIFY(first.wait_for(5s) == std::future_status::ready); // nothing placed queued, and no wait
+    const QByteArray firstBuffer = first.get();
+    QCOMPARE(firstBuffer, bytes(std::min(before, 20), 't') + bytes(20 - std::min(before, 20), 0));
+    QByteArray heard = firstBuffer.left(before);
     q.append(bytes(30, 'x'));
-    QByteArray heard;
-    for (int i = 0; i < 20 && !heard.contains('x'); ++i)
+    // At the output's pace: without a first buffer of its own to count from, the placing goes by the time.
+    for (int i = 0; i < 20 && !heard.contains('x'); ++i) {
         heard += filled(q, 20);
+        std::this_thread::sleep_for(20ms);
+    }
     QVERIFY(!q.placing());
     q.close(); // what is left comes without waiting for more
     for (int i = 0; i < 2; ++i)
         heard += filled(q, 20);
+    QCOMPARE(heard.left(before), bytes(before, 't'));
+    heard.remove(0, before);
     const qsizetype at = heard.indexOf('x');
     QVERIFY(at >= 0);
     QCOMPARE(heard.mid(at, 30), bytes(30, 'x'));
     QCOMPARE(heard.count('x'), 30);
     QCOMPARE(heard.left(at), bytes(int(at), 0));
     QCOMPARE(at >= 20, behindSilence);
+    if (!behindSilence && before >= 20)
+        QCOMPARE(at, 0); // straight after what was queued before
+}
+
+void TestOutputQueue::droppedPlacingKeepsWhatCameBefore()
+{
+    // A plan dropped while the end of the announcement before is still queued: that end plays out, the
+    // placed sound does not.
+    OutputQueue q;
+    q.setBufferTime(20ms);
+    q.append(bytes(30, 't'));
+    q.placeAt(std::chrono::steady_clock::now() + 200ms, 0ms, 1000, 1);
+    q.append(bytes(30, 'x'));
+    q.unplace();
+    QVERIFY(!q.placing());
+    QCOMPARE(q.queuedBytes(), 30);
+    QCOMPARE(filled(q, 40), bytes(30, 't') + bytes(10, 0));
 }
 
 QTEST_GUILESS_MAIN(TestOutputQueue)

@@ -41,6 +41,15 @@ double lengthMs(const Recording &r, const std::pair<qsizetype, qsizetype> &span)
     return 1000.0 * double(span.second - span.first) / r.rate;
 }
 
+// The stretch of sound lasts `ms`, to within its edges' few samples; says how long it lasted when not.
+bool lasts(const Recording &r, const std::pair<qsizetype, qsizetype> &span, double ms)
+{
+    if (std::abs(lengthMs(r, span) - ms) < 3)
+        return true;
+    qWarning("%.1f ms of sound, not %.1f", lengthMs(r, span), ms);
+    return false;
+}
+
 } // namespace
 
 class TestStrokePlan : public QObject
@@ -51,6 +60,7 @@ private Q_SLOTS:
     void otherAnnouncementsDropThePlan_data();
     void otherAnnouncementsDropThePlan();
     void unclaimedPlanPlaysNothingMore();
+    void planRightAfterAnAnnouncement();
 };
 
 void TestStrokePlan::plannedClipsPlayOnce()
@@ -73,7 +83,7 @@ void TestStrokePlan::plannedClipsPlayOnce()
     const Recording r = out.read();
     const auto spans = soundSpans(r.mono);
     QCOMPARE(spans.size(), 1);
-    QVERIFY2(std::abs(lengthMs(r, spans[0]) - 300) < 3, qPrintable(u"%1 ms of sound"_s.arg(lengthMs(r, spans[0]))));
+    QVERIFY(lasts(r, spans[0], 300));
     QCOMPARE(toneSequence(r, {440, 880}), (QList<double>{440, 880}));
     QVERIFY(spans[0].first > 0); // the plan's silence before it
 }
@@ -107,7 +117,7 @@ void TestStrokePlan::otherAnnouncementsDropThePlan()
     const Recording r = out.read();
     const auto spans = soundSpans(r.mono);
     QCOMPARE(spans.size(), 1);
-    QVERIFY2(std::abs(lengthMs(r, spans[0]) - 100) < 3, qPrintable(u"%1 ms of sound"_s.arg(lengthMs(r, spans[0]))));
+    QVERIFY(lasts(r, spans[0], 100));
     QCOMPARE(toneSequence(r, {440, 880}), QList<double>{880});
 }
 
@@ -128,6 +138,31 @@ void TestStrokePlan::unclaimedPlanPlaysNothingMore()
     QVERIFY(device.planned());
     QTRY_VERIFY_WITH_TIMEOUT(!device.planned(), LeadMs + SdlClipDevice::PlanLateMs + 5000);
     QVERIFY(soundSpans(out.read().mono).size() <= 1);
+}
+
+void TestStrokePlan::planRightAfterAnAnnouncement()
+{
+    // The ringing plans its next step as soon as an announcement has returned, while its end is still queued:
+    // that end plays whole, and the plan's clip after it, apart.
+    DiskOutput out;
+    Moment moment;
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 300}));
+    const QString b = out.clip(u"b.wav"_s, toneWav({880, 100}));
+    SdlClipDevice &device = *out.device;
+    device.prefetch({a});
+    PlayWav(device, a);
+    device.expectAt(moment.make(), {b});
+    QVERIFY(device.planned());
+    moment.waitFor();
+    device.prefetch({b});
+    PlayWav(device, b);
+    QVERIFY(!device.planned());
+    const Recording r = out.read();
+    const auto spans = soundSpans(r.mono);
+    QCOMPARE(spans.size(), 2);
+    QVERIFY(lasts(r, spans[0], 300));
+    QVERIFY(lasts(r, spans[1], 100));
+    QCOMPARE(toneSequence(r, {440, 880}), (QList<double>{440, 880}));
 }
 
 QTEST_GUILESS_MAIN(TestStrokePlan)
