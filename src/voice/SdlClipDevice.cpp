@@ -124,6 +124,8 @@ public:
             return opened;
         }
         prepareAudio();
+        // An opening that fails closes what it opened.
+        const SdlFreesHeld held;
         // SDL picks its driver here, afresh for every output.
         if (sdl()->InitSubSystem(SDL_INIT_AUDIO) != 0) {
             opened.error = u"SDL's audio did not start: "_s + QString::fromUtf8(sdl()->GetError());
@@ -163,6 +165,7 @@ public:
 
     void close(std::uint32_t id) override
     {
+        const SdlFreesHeld held;
         if (id != 0)
             sdl()->CloseAudioDevice(id);
         stopSdlAudio();

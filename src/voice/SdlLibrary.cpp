@@ -2,6 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr const char *LibraryName = "libSDL2-2.0.so.0";
@@ -19,6 +23,38 @@ template <typename F> bool resolve(void *handle, const char *name, F &slot, QStr
     if (slot == nullptr && error.isEmpty())
         error = QString::fromLocal8Bit(LibraryName) + QStringLiteral(" has no ") + QString::fromLatin1(name);
     return slot != nullptr;
+}
+
+// The frees an SdlFreesHeld of this thread holds on to; null while there is none.
+thread_local std::vector<void *> *heldFrees = nullptr;
+SDL_free_func sdlFree = nullptr;
+
+void freeOrHold(void *block)
+{
+    if (heldFrees != nullptr && block != nullptr)
+        heldFrees->push_back(block);
+    else
+        sdlFree(block);
+}
+
+// SDL's allocation goes on as it was; only its free passes through freeOrHold(). Set before anything of SDL runs,
+// and blocks from before are freed by the same free anyway.
+bool holdFreesOnDemand(void *handle, QString &error)
+{
+    decltype(&::SDL_GetMemoryFunctions) get = nullptr;
+    decltype(&::SDL_SetMemoryFunctions) set = nullptr;
+    if (!resolve(handle, "SDL_GetMemoryFunctions", get, error) ||
+        !resolve(handle, "SDL_SetMemoryFunctions", set, error))
+        return false;
+    SDL_malloc_func m = nullptr;
+    SDL_calloc_func c = nullptr;
+    SDL_realloc_func r = nullptr;
+    get(&m, &c, &r, &sdlFree);
+    if (set(m, c, r, &freeOrHold) != 0) {
+        error = QStringLiteral("SDL took no memory functions");
+        return false;
+    }
+    return true;
 }
 
 const Loaded &loaded()
@@ -51,6 +87,7 @@ const Loaded &loaded()
         need("SDL_BuildAudioCVT", a.BuildAudioCVT);
         need("SDL_ConvertAudio", a.ConvertAudio);
         need("SDL_TLSCleanup", a.TLSCleanup);
+        l.ok = l.ok && holdFreesOnDemand(handle, e);
         return l;
     }();
     return once;
@@ -76,6 +113,24 @@ bool sdlLoaded()
         return false;
     dlclose(handle);
     return true;
+}
+
+SdlFreesHeld::SdlFreesHeld()
+{
+    // The outermost one holds them all. Nothing is held before SDL is loaded: then nothing of it runs.
+    if (heldFrees == nullptr && sdlFree != nullptr) {
+        heldFrees = new std::vector<void *>;
+        m_outermost = true;
+    }
+}
+
+SdlFreesHeld::~SdlFreesHeld()
+{
+    if (!m_outermost)
+        return;
+    const std::unique_ptr<std::vector<void *>> held(std::exchange(heldFrees, nullptr));
+    for (void *block : *held)
+        sdlFree(block);
 }
 
 SdlThreadCleanup::~SdlThreadCleanup()
