@@ -561,9 +561,12 @@ void TestScheduleWindow::alarmRingsThroughTicks()
     f.freshTickAt(QTime(19, 30, 0));
     QVERIFY(!w.tmrAlarmInt->isActive());
     QVERIFY(w.cmdAlarmStop->isHidden());
-    // A one-digit hour in the box never matches the check.
+    // A one-digit hour, as the panel takes it, rings at the time its label shows.
     w.txtAlarmTime->setText(u"7:30"_s);
     f.freshTickAt(QTime(7, 30, 0));
+    QVERIFY(w.tmrAlarmInt->isActive());
+    w.cmdAlarmStop->click();
+    f.freshTickAt(QTime(19, 30, 0));
     QVERIFY(!w.tmrAlarmInt->isActive());
 }
 
