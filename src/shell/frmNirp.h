@@ -196,6 +196,7 @@ private:
     // The two checks of the tick as they would decide for `state` and the tick text made from it.
     bool announcementDueFor(const NirpState &state, const QString &tickText, int minute) const;
     bool alarmDueFor(const NirpState &state, const QString &tickText) const;
+    bool alarmStoppedIn(const QDate &date, const QTime &time) const;
     // The announcement check once a minute, for the tick at `time` of the day `dayAhead` days from today.
     bool announcementDueOnce(AnnouncedMinute &record, const NirpState &state, const QString &tickText,
                              const QTime &time, int dayAhead) const;
@@ -225,7 +226,8 @@ private:
 
     NirpState m_state;
     AnnouncedMinute m_announcedMinute;
-    bool m_strokePlanned = false; // the device holds the clips of the next boundary's announcement
+    AnnouncedMinute m_alarmStopped; // the minute in which the ringing was last stopped
+    bool m_strokePlanned = false;   // the device holds the clips of the next boundary's announcement
     NirpServices m_services;
     std::unique_ptr<Languages> m_languages;
     FaceGeometry m_face;
