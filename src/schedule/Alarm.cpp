@@ -38,7 +38,13 @@ bool alarmDue(bool alarmOnChecked, qint16 hour24, const QString &tickText, const
     if (!alarmOnChecked)
         return false;
     const int hour = alarmHour(alarmBoxText);
-    if (hour < 0 || hour != hour24)
+    if (hour < 0) {
+        // A one-digit hour as typed in the panel ("7:30"): O.K. shows it as "alarm 07:30", so it rings then.
+        const QString normalised = normaliseAlarmTime(alarmBoxText);
+        return normalised != alarmBoxText && alarmHour(normalised) >= 0 &&
+               alarmDue(alarmOnChecked, hour24, tickText, normalised);
+    }
+    if (hour != hour24)
         return false;
     // The minute is compared as text, as it is written in both.
     const QStringView tickMinute = QStringView(tickText).mid(6, 2);

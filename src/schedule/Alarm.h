@@ -5,8 +5,9 @@
 
 // The alarm check of the clock tick. A = alarmBoxText (txtAlarmTime's text, not AlarmTime). Due when the switch
 // is on, Hour24 equals the whole number written by A's first two characters (blanks before the digits allowed;
-// anything else, "Te" or "7:", is simply not due), tick positions 7-8 equal A's positions 4-5, and tick
-// position 10 is "0" (seconds 00 to 09 of the alarm minute). Never fails on any text.
+// "Te" is simply not due), tick positions 7-8 equal A's positions 4-5, and tick position 10 is "0" (seconds 00
+// to 09 of the alarm minute). A one-digit hour ("7:30", "7:5") is checked as its normalised form, the time the
+// alarm label shows. Never fails on any text.
 bool alarmDue(bool alarmOnChecked, qint16 hour24, const QString &tickText, const QString &alarmBoxText);
 
 // A 24-hour time (hour 0-23 of 1-2 digits, ":", minute 0-59 of 1-2 digits, optionally ":" and seconds 0-59 of

@@ -205,6 +205,7 @@ private:
     // The two checks of the tick as they would decide for `state` and the tick text made from it.
     bool announcementDueFor(const NirpState &state, const QString &tickText, int minute) const;
     bool alarmDueFor(const NirpState &state, const QString &tickText) const;
+    bool alarmStoppedIn(const QDate &date, const QTime &time) const;
     // The announcement check once a minute, for the tick at `time` of the day `dayAhead` days from today.
     bool announcementDueOnce(AnnouncedMinute &record, const NirpState &state, const QString &tickText,
                              const QTime &time, int dayAhead) const;
@@ -242,7 +243,8 @@ private:
 
     NirpState m_state;
     AnnouncedMinute m_announcedMinute;
-    QDateTime m_strokePlannedAt; // the moment of the announcement whose clips the device holds; invalid for none
+    AnnouncedMinute m_alarmStopped; // the minute in which the ringing was last stopped
+    QDateTime m_strokePlannedAt;    // the moment of the announcement whose clips the device holds; invalid for none
     // The second boundary the ringing's next step is set for; invalid while none is (not ringing, or the next
     // step comes at once because the announcement before outlasted its period).
     QDateTime m_ringingStepAt;

@@ -107,6 +107,11 @@ bool frmNirp::alarmDueFor(const NirpState &state, const QString &tickText) const
     return alarmDue(mnuAlarmOn->isChecked(), state.Hour24, tickText, txtAlarmTime->text());
 }
 
+bool frmNirp::alarmStoppedIn(const QDate &date, const QTime &time) const
+{
+    return m_alarmStopped.date == date && m_alarmStopped.minuteOfDay == time.hour() * 60 + time.minute();
+}
+
 bool frmNirp::announcementDueOnce(AnnouncedMinute &record, const NirpState &state, const QString &tickText,
                                   const QTime &time, int dayAhead) const
 {
@@ -129,7 +134,9 @@ void frmNirp::expectSoundAhead(const QTime &now)
     AnnouncedMinute announced = m_announcedMinute;
     const QTime then = now.addSecs(SoundNoticeSeconds);
     const QString tick = FormatTime12(ahead, clockText(then));
-    if (announcementDueOnce(announced, ahead, tick, then, then < now ? 1 : 0) || alarmDueFor(ahead, tick))
+    const int dayAhead = then < now ? 1 : 0;
+    if (announcementDueOnce(announced, ahead, tick, then, dayAhead) ||
+        (alarmDueFor(ahead, tick) && !alarmStoppedIn(m_services.clock->currentDate().addDays(dayAhead), then)))
         m_services.device->expectSoon();
 }
 
@@ -211,7 +218,8 @@ void frmNirp::setRingingStepAt(const QDateTime &at)
 
 void frmNirp::alarmCheck(const QString &tickText)
 {
-    if (alarmDueFor(m_state, tickText))
+    if (alarmDueFor(m_state, tickText) &&
+        !alarmStoppedIn(m_services.clock->currentDate(), m_services.clock->currentTime()))
         cmdAlarmTest_Click();
 }
 
@@ -295,6 +303,10 @@ void frmNirp::tmrAlarmInt_Timer()
 
 void frmNirp::cmdAlarmStop_Click()
 {
+    // Stopped in the alarm minute, it stays stopped: the ticks of the minute's first ten seconds would
+    // otherwise start it again at once, and a Stop pressed as it begins would not hold.
+    const QTime now = m_services.clock->currentTime();
+    m_alarmStopped = {m_services.clock->currentDate(), now.hour() * 60 + now.minute()};
     tmrAlarmInt->stop();
     tmrAlarmInt->setInterval(RingingPeriodMs);
     cmdAlarmStop->hide();

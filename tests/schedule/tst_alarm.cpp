@@ -64,7 +64,11 @@ void TestAlarm::dueDuringADay_data()
     QTest::newRow("blank before one-digit hour") << true << u" 7:30"_s << firstTenSeconds(u"07:30"_s);
     QTest::newRow("switched off") << false << u"07:30"_s << QStringList();
     QTest::newRow("design text") << true << u"Text1"_s << QStringList();
-    QTest::newRow("one-digit hour") << true << u"7:30"_s << QStringList();
+    QTest::newRow("one-digit hour") << true << u"7:30"_s << firstTenSeconds(u"07:30"_s);
+    QTest::newRow("one-digit hour and minute") << true << u"7:5"_s << firstTenSeconds(u"07:05"_s);
+    QTest::newRow("one-digit hour with seconds") << true << u"7:30:45"_s << firstTenSeconds(u"07:30"_s);
+    QTest::newRow("one-digit hour switched off") << false << u"7:30"_s << QStringList();
+    QTest::newRow("one-digit hour past 23") << true << u"7:60"_s << QStringList();
     QTest::newRow("empty") << true << QString() << QStringList();
     QTest::newRow("hour alone") << true << u"7"_s << QStringList();
     QTest::newRow("minute cut short") << true << u"07:3"_s << QStringList();

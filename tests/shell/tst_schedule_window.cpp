@@ -81,6 +81,8 @@ private Q_SLOTS:
     void ringingPlanGoesWithTheRinging();
     void alarmRinging21Steps();
     void alarmStopEndsRinging();
+    void alarmStopHoldsInItsMinute_data();
+    void alarmStopHoldsInItsMinute();
     void alarmSwitchOffKeepsRinging();
     void alarmOffNeverRings();
     void changedScheduleDropsThePlan();
@@ -568,9 +570,14 @@ void TestScheduleWindow::alarmRingsThroughTicks()
     f.freshTickAt(QTime(19, 30, 0));
     QVERIFY(!w.tmrAlarmInt->isActive());
     QVERIFY(w.cmdAlarmStop->isHidden());
-    // A one-digit hour in the box never matches the check.
+    // A one-digit hour, as the panel takes it, rings at the time its label shows (the next day: a Stop holds
+    // for the rest of its minute).
+    f.clock.set(QDateTime(f.clock.now().date().addDays(1), QTime(7, 29, 0)));
     w.txtAlarmTime->setText(u"7:30"_s);
     f.freshTickAt(QTime(7, 30, 0));
+    QVERIFY(w.tmrAlarmInt->isActive());
+    w.cmdAlarmStop->click();
+    f.freshTickAt(QTime(19, 30, 0));
     QVERIFY(!w.tmrAlarmInt->isActive());
 }
 
@@ -813,6 +820,40 @@ void TestScheduleWindow::alarmStopEndsRinging()
     QVERIFY(!w.tmrAlarmInt->isActive());
     QVERIFY(w.cmdAlarmStop->isHidden());
     QCOMPARE(w.state().AlarmCount, qint16(0));
+}
+
+void TestScheduleWindow::alarmStopHoldsInItsMinute_data()
+{
+    QTest::addColumn<QTime>("stopAt");
+    QTest::addColumn<int>("daysLater");
+    QTest::addColumn<QTime>("tickAt");
+    QTest::addColumn<bool>("rings");
+    QTest::newRow("stopped at once, next second") << QTime(7, 30, 0) << 0 << QTime(7, 30, 1) << false;
+    QTest::newRow("stopped at once, last second of ten") << QTime(7, 30, 0) << 0 << QTime(7, 30, 9) << false;
+    QTest::newRow("stopped at 07:30:05") << QTime(7, 30, 5) << 0 << QTime(7, 30, 6) << false;
+    QTest::newRow("next day") << QTime(7, 30, 5) << 1 << QTime(7, 30, 0) << true;
+    QTest::newRow("stopped the minute before") << QTime(7, 29, 59) << 0 << QTime(7, 30, 0) << true;
+}
+
+void TestScheduleWindow::alarmStopHoldsInItsMinute()
+{
+    QFETCH(QTime, stopAt);
+    QFETCH(int, daysLater);
+    QFETCH(QTime, tickAt);
+    QFETCH(bool, rings);
+    NirpFixture f;
+    frmNirp &w = f.start();
+    w.txtAlarmTime->setText(u"07:30"_s);
+    w.mnuAlarmOn->trigger();
+    f.freshTickAt(stopAt);
+    w.cmdAlarmTest_Click();
+    w.cmdAlarmStop->click();
+    const QDate today = f.clock.now().date();
+    f.clock.set(QDateTime(today.addDays(daysLater), tickAt));
+    w.state().LastSecond = -1;
+    w.Timer2_Timer();
+    QCOMPARE(w.tmrAlarmInt->isActive(), rings);
+    QCOMPARE(w.cmdAlarmStop->isHidden(), !rings);
 }
 
 void TestScheduleWindow::alarmSwitchOffKeepsRinging()
