@@ -361,7 +361,8 @@ std::shared_future<void> SdlClipDevice::closeOutput(bool drains)
                     })
                     .share();
     m_closingSince.start();
-    m_closingDrainMs = drains ? 2 * std::chrono::ceil<std::chrono::milliseconds>(m_queue->bufferTime()).count() : 0;
+    m_closingDrainMs =
+        drains ? 3 * std::chrono::ceil<std::chrono::milliseconds>(m_queue->bufferTime()).count() + CloseSlackMs : 0;
     return m_closing;
 }
 
@@ -463,9 +464,10 @@ bool SdlClipDevice::ensureOutput()
             return false;
         }
         // The close of the output before, when still under way, goes first on the audio thread, and the opening
-        // behind it. SDL's close first sleeps while two of its buffers drain (170 ms), which waits for no
-        // server: the caller waits for what is left of that, and then, for the rest of the close and the
-        // opening, OpenWaitMs as for an opening alone.
+        // behind it. SDL's close lets its output's thread end the wait for the device it may be in (a buffer's
+        // time while the output plays) and then sleeps while two of its buffers drain (255 ms in all, more on a
+        // loaded machine: CloseSlackMs): the caller waits for what is left of that, and then, for the rest of the
+        // close and the opening, OpenWaitMs as for an opening alone.
         qint64 drainLeft = 0;
         if (m_closing.valid()) {
             if (m_closing.wait_for(std::chrono::seconds(0)) == std::future_status::ready)

@@ -31,7 +31,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcVoice)
 // Every call into SDL's audio that can wait for the sound server (starting SDL's audio, opening the output,
 // closing it, stopping SDL's audio) is made on one audio thread of the device's own, one at a time; the caller's
 // thread (the window's) only waits for an opening, and at most OpenWaitMs from the announcement's start (plus
-// what is left of SDL's drain sleep when the output before is still closing). A server that does not answer
+// what is left of the close of the output before, when it is still closing). A server that does not answer
 // (stopped, hung) therefore costs the window no more than that: the announcement is dropped with a message, and
 // so is every later one while that opening is still waiting; once it comes back, the next announcement plays as
 // usual (a late output is kept for it, and released when none comes). A server that stops answering while a clip
@@ -101,6 +101,11 @@ public:
     // closed and opened again (within OpenWaitMs, as any opening). SDL takes a buffer every 85 ms while the
     // server plays, and a loaded machine's stalls last tens of milliseconds.
     static constexpr int StalledOutputMs = 300;
+    // What a close of the output under way may take beyond its own pace (a buffer's wait, two to drain) before
+    // an announcement behind it stops waiting for it: a loaded machine's SDL sleeps and thread switches, which
+    // stretched closes of 255 ms to over 300. A close waits for no server until its last moment, so an
+    // announcement made while one is under way is spoken, not dropped as for a server that has hung.
+    static constexpr int CloseSlackMs = 250;
 
     // What the audio thread opened: the output's id (0 when none could be opened, `error` saying why), its format,
     // its buffer and SDL's driver.
@@ -258,7 +263,7 @@ private:
     int m_stalledMs = StalledOutputMs;
     std::shared_future<void> m_closing; // the audio thread's close of the output before
     QElapsedTimer m_closingSince;
-    qint64 m_closingDrainMs = 0; // how long SDL's close sleeps first, letting its buffers drain
+    qint64 m_closingDrainMs = 0; // how long a close is waited for before its server: a buffer, two to drain, slack
     QTimer m_lateOpening;        // looks for an opening the caller gave up waiting for
     QByteArray m_driver;
     QByteArray m_firstDriver; // the driver of the first output that opened

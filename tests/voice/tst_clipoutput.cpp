@@ -13,8 +13,10 @@
 #include <SDL_log.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +49,19 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_through = false;
+};
+
+// SDL's opener, whose close takes longer than SDL's own, as SDL's sleeps and thread switches stretch it on a
+// loaded machine: the server answers all along.
+class SlowClosingOpener final : public SdlClipDevice::Opener
+{
+public:
+    SdlClipDevice::Opened open(OutputQueue &queue) override { return SdlClipDevice::sdlOpener()->open(queue); }
+    void close(std::uint32_t id) override
+    {
+        SdlClipDevice::sdlOpener()->close(id);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
 };
 
 // SDL's opener, whose output's audio thread the test can hold (SDL's lock of the output), as a sound server
@@ -82,6 +97,7 @@ private Q_SLOTS:
     void dummyDriverKeepsTime();
     void noSoundDevice();
     void announcementsShareTheOutput();
+    void announcementDuringTheReleaseSpeaks();
     void openingAheadIsTheAnnouncements();
     void hungServerDropsAnnouncements();
     void failedOutputIsTriedAfresh_data();
@@ -195,6 +211,28 @@ void TestClipOutput::announcementsShareTheOutput()
     QTRY_VERIFY(!device.outputOpen());
     PlayWav(device, a);
     QCOMPARE(device.outputOpenings(), 2);
+}
+
+void TestClipOutput::announcementDuringTheReleaseSpeaks()
+{
+    // A press just as the idle release begins meets the close of the output under way: the close waits for no
+    // server (SDL's output ends its wait for the device, a buffer's time on the disk driver, and sleeps while two
+    // buffers drain), so the announcement waits for it and is spoken, not dropped as if the server had hung,
+    // also when a loaded machine stretches the close.
+    DiskOutput out(std::make_shared<SlowClosingOpener>());
+    SdlClipDevice &device = *out.device;
+    device.setOpenWaitMs(SdlClipDevice::OpenWaitMs);
+    const QString a = out.clip(u"a.wav"_s, toneWav({440, 60}));
+    const QString b = out.clip(u"b.wav"_s, toneWav({660, 200}));
+    device.setIdleReleaseMs(50);
+    device.prefetch({a});
+    PlayWav(device, a);
+    QTRY_VERIFY(!device.outputOpen());
+    device.prefetch({b});
+    PlayWav(device, b);
+    QCOMPARE(device.outputOpenings(), 2);
+    // The disk driver writes each output's file afresh: this one's sound is the second announcement's.
+    QCOMPARE(toneSequence(out.read(), {440, 660}), QList<double>{660});
 }
 
 void TestClipOutput::openingAheadIsTheAnnouncements()
