@@ -49,16 +49,32 @@ void PlayWav(ClipDevice &device, const QString &path)
     device.setCommand(u"PLAY"_s);
 
     const qint64 length = device.clipLengthMs();
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::milliseconds(length >= 0 ? length + PlayWavStallMarginMs : PlayWavUnknownLengthMs);
+    const Clock::time_point start = Clock::now();
+    // The clip's length and the margin; a device still making headway past that may take up to as long again,
+    // and one of unknown length has the one bound.
+    const auto due =
+        start + std::chrono::milliseconds(length >= 0 ? length + PlayWavStallMarginMs : PlayWavUnknownLengthMs);
+    const auto bound = length >= 0 ? start + 2 * (due - start) : due;
+    // How long the device has been seen making no headway: each look adds at most the step it slept, so that
+    // time this thread itself was held (a machine that stalls) does not count against the device.
+    qint64 left = device.remainingMs();
+    Clock::duration stuck{};
+    Clock::time_point looked = start;
     // Plain sleeps, no event processing: an announcement must hold the thread until its last clip ends.
     while (device.Mode() == ClipDevice::ModePlaying && !allClipsStopped()) {
         const Clock::time_point now = Clock::now();
-        if (now >= deadline)
+        if (const qint64 l = device.remainingMs(); l >= 0 && l < left) {
+            left = l;
+            stuck = {};
+        } else {
+            stuck += std::min<Clock::duration>(now - looked, std::chrono::milliseconds(PlayWavMaxStepMs));
+        }
+        looked = now;
+        if (now >= bound || (now >= due && stuck >= std::chrono::milliseconds(PlayWavStallMarginMs)))
             break;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) + std::chrono::milliseconds(1);
-        std::this_thread::sleep_for(std::min(pollStep(device.remainingMs()), left));
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>((now < due ? due : bound) - now) +
+                          std::chrono::milliseconds(1);
+        std::this_thread::sleep_for(std::min(pollStep(device.remainingMs()), rest));
     }
 
     device.setCommand(u"STOP"_s);

@@ -4,15 +4,18 @@
 
 class ClipDevice;
 
-// How much longer than the clip's own length PlayWav waits for a device that keeps reading "playing".
+// How much longer than the clip's own length PlayWav waits for a device that keeps reading "playing" without
+// making headway (its remainingMs() not going down).
 inline constexpr int PlayWavStallMarginMs = 500;
 // The longest wait for a device that cannot tell the clip's length.
 inline constexpr int PlayWavUnknownLengthMs = 60000;
 
 // Plays one clip to its end: Notify True, FileName, "OPEN", "PLAY", wait while Mode() reads 526, "STOP",
 // "CLOSE". Blocks the calling thread without handling any event and without spinning; a clip that cannot be
-// opened or played returns at once. The wait never outlasts the clip's length plus PlayWavStallMarginMs, and
-// ends within PlayWavMaxStepMs once the clips are stopped for good (below).
+// opened or played returns at once. Past the clip's length plus PlayWavStallMarginMs the wait ends once the
+// device has made no headway for PlayWavStallMarginMs: an output that fell behind (the machine stalled under
+// it) still plays its clip to the end, one that hangs is given up on. The wait never outlasts twice the clip's
+// length plus the margin, and ends within PlayWavMaxStepMs once the clips are stopped for good (below).
 void PlayWav(ClipDevice &device, const QString &path);
 
 // The longest sleep between two readings of the mode.

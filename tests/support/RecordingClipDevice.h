@@ -27,6 +27,11 @@ public:
     qint64 clipMs = 0;
     // The device hangs: Mode() keeps reading 526 after PLAY until STOP, while still claiming clipMs.
     bool stalled = false;
+    // The clip plays this many times slower than its length says, making headway all along: an output that
+    // falls behind on a machine that stalls.
+    int slowdown = 1;
+    // Clips stopped while they still played.
+    QStringList cut;
     mutable int modeReads = 0;
 
     using ClipDevice::ClipDevice;
@@ -70,6 +75,8 @@ public:
             if (onPlay)
                 onPlay(fileName());
         } else if (command == QLatin1String("STOP")) {
+            if (Mode() == ModePlaying)
+                cut.append(fileName());
             m_playing = false;
         } else if (command == QLatin1String("CLOSE")) {
             m_playing = false;
@@ -79,7 +86,7 @@ public:
     int Mode() const override
     {
         ++modeReads;
-        if (m_playing && (stalled || m_clock.elapsed() < clipMs))
+        if (m_playing && (stalled || playedMs() < clipMs))
             return ModePlaying;
         return m_open ? ModeStopped : ModeNotReady;
     }
@@ -88,13 +95,14 @@ public:
     {
         if (!m_playing)
             return 0;
-        return stalled ? clipMs : qMax<qint64>(0, clipMs - m_clock.elapsed());
+        return stalled ? clipMs : qMax<qint64>(0, clipMs - playedMs());
     }
 
     // Raises the device event, as the real control would on its own.
     void raiseDone(int notifyCode = 1) { Q_EMIT Done(notifyCode); }
 
 private:
+    qint64 playedMs() const { return m_clock.elapsed() / qMax(1, slowdown); }
     bool m_open = false;
     bool m_playing = false;
     QElapsedTimer m_clock;

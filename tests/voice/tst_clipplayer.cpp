@@ -34,6 +34,7 @@ private Q_SLOTS:
     void playWavSteps();
     void waitsWithoutSpinning();
     void stalledDeviceGivesUp();
+    void lateDevicePlaysToItsEnd();
     void clipsFollowInOrder();
     void missingClipIsSkipped();
     void emptyClipPlaysNothing();
@@ -127,6 +128,19 @@ void TestClipPlayer::stalledDeviceGivesUp()
     // belongs to the benchmarks.
     QVERIFY2(ms >= 100 + PlayWavStallMarginMs - 20, qPrintable(u"returned after %1 ms"_s.arg(ms)));
     QCOMPARE(device.log.mid(device.log.size() - 2), (QStringList{u"STOP"_s, u"CLOSE"_s}));
+    QCOMPARE(device.cut, QStringList{u"a\\b.wav"_s});
+}
+
+void TestClipPlayer::lateDevicePlaysToItsEnd()
+{
+    // An output that falls behind its clip's length by more than the margin, but keeps playing (the machine
+    // stalled under it), is waited for to the clip's end rather than cut.
+    RecordingClipDevice device;
+    device.clipMs = 300;
+    device.slowdown = 3;
+    PlayWav(device, u"a\\b.wav"_s);
+    QCOMPARE(device.cut, QStringList());
+    QCOMPARE(device.played, QStringList{u"a\\b.wav"_s});
 }
 
 void TestClipPlayer::clipsFollowInOrder()
