@@ -22,7 +22,7 @@ bool announcementDue(qint16 intervalMin, const QString &tickText, int currentMin
 
 namespace {
 
-int minuteOfDay(const QTime &t)
+int minuteOf(const QTime &t)
 {
     return t.hour() * 60 + t.minute();
 }
@@ -31,15 +31,24 @@ int minuteOfDay(const QTime &t)
 
 void forgetOtherMinute(AnnouncedMinute &record, const QTime &tickTime)
 {
-    if (record.minuteOfDay != minuteOfDay(tickTime))
+    if (record.minuteOfDay != minuteOf(tickTime))
         record = {};
+}
+
+AnnouncedMinute AnnouncedMinute::of(const QDate &date, const QTime &time)
+{
+    return {date, minuteOf(time)};
+}
+
+bool AnnouncedMinute::holds(const QDate &onDate, const QTime &time) const
+{
+    return minuteOfDay == minuteOf(time) && date == onDate;
 }
 
 bool takeMinute(AnnouncedMinute &record, const QDate &today, const QTime &tickTime)
 {
-    const int minute = minuteOfDay(tickTime);
-    if (record.minuteOfDay == minute && record.date == today)
+    if (record.holds(today, tickTime))
         return false;
-    record = {today, minute};
+    record = AnnouncedMinute::of(today, tickTime);
     return true;
 }

@@ -18,10 +18,16 @@ bool announcementDue(qint16 intervalMin, const QString &tickText, int currentMin
 // made at 00 would be made again at 01; with this record each minute is announced once, at 01 only when the
 // tick of 00 did not run. The record is forgotten at the first tick that shows another minute, so a minute that
 // comes again (the clock set back by hand, or the same minute a day later) is announced again.
+// The window also keeps the minute of the alarm's last Stop in one.
 struct AnnouncedMinute
 {
     QDate date;
     int minuteOfDay = -1; // -1: none
+
+    // The minute of `time` on `date`.
+    static AnnouncedMinute of(const QDate &date, const QTime &time);
+    // Whether this records the minute of `time` on `date`.
+    bool holds(const QDate &onDate, const QTime &time) const;
 };
 
 // Every tick, before the check: forgets a record of another minute than the one the tick shows.

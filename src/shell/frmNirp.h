@@ -205,7 +205,6 @@ private:
     // The two checks of the tick as they would decide for `state` and the tick text made from it.
     bool announcementDueFor(const NirpState &state, const QString &tickText, int minute) const;
     bool alarmDueFor(const NirpState &state, const QString &tickText) const;
-    bool alarmStoppedIn(const QDate &date, const QTime &time) const;
     // The announcement check once a minute, for the tick at `time` of the day `dayAhead` days from today.
     bool announcementDueOnce(AnnouncedMinute &record, const NirpState &state, const QString &tickText,
                              const QTime &time, int dayAhead) const;

@@ -107,11 +107,6 @@ bool frmNirp::alarmDueFor(const NirpState &state, const QString &tickText) const
     return alarmDue(mnuAlarmOn->isChecked(), state.Hour24, tickText, txtAlarmTime->text());
 }
 
-bool frmNirp::alarmStoppedIn(const QDate &date, const QTime &time) const
-{
-    return m_alarmStopped.date == date && m_alarmStopped.minuteOfDay == time.hour() * 60 + time.minute();
-}
-
 bool frmNirp::announcementDueOnce(AnnouncedMinute &record, const NirpState &state, const QString &tickText,
                                   const QTime &time, int dayAhead) const
 {
@@ -136,7 +131,7 @@ void frmNirp::expectSoundAhead(const QTime &now)
     const QString tick = FormatTime12(ahead, clockText(then));
     const int dayAhead = then < now ? 1 : 0;
     if (announcementDueOnce(announced, ahead, tick, then, dayAhead) ||
-        (alarmDueFor(ahead, tick) && !alarmStoppedIn(m_services.clock->currentDate().addDays(dayAhead), then)))
+        (alarmDueFor(ahead, tick) && !m_alarmStopped.holds(m_services.clock->currentDate().addDays(dayAhead), then)))
         m_services.device->expectSoon();
 }
 
@@ -219,7 +214,7 @@ void frmNirp::setRingingStepAt(const QDateTime &at)
 void frmNirp::alarmCheck(const QString &tickText)
 {
     if (alarmDueFor(m_state, tickText) &&
-        !alarmStoppedIn(m_services.clock->currentDate(), m_services.clock->currentTime()))
+        !m_alarmStopped.holds(m_services.clock->currentDate(), m_services.clock->currentTime()))
         cmdAlarmTest_Click();
 }
 
@@ -305,8 +300,7 @@ void frmNirp::cmdAlarmStop_Click()
 {
     // Stopped in the alarm minute, it stays stopped: the ticks of the minute's first ten seconds would
     // otherwise start it again at once, and a Stop pressed as it begins would not hold.
-    const QTime now = m_services.clock->currentTime();
-    m_alarmStopped = {m_services.clock->currentDate(), now.hour() * 60 + now.minute()};
+    m_alarmStopped = AnnouncedMinute::of(m_services.clock->currentDate(), m_services.clock->currentTime());
     tmrAlarmInt->stop();
     tmrAlarmInt->setInterval(RingingPeriodMs);
     cmdAlarmStop->hide();
