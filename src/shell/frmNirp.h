@@ -198,8 +198,6 @@ private:
     void continuousTestStep(bool minutes);
     void startContinuousTest(qint16 limit);
     void interactiveTest(bool minutes);
-    // The language combo's lines, the one for Random among them.
-    QStringList comboLines() const;
     void listLanguageFoldersAhead();
     void lookupSlotType(NirpState &state) const;
     // The two checks of the tick as they would decide for `state` and the tick text made from it.

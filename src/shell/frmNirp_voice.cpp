@@ -37,14 +37,6 @@ void frmNirp::playClip(const QString &path)
     m_inputFence->raise();
 }
 
-QStringList frmNirp::comboLines() const
-{
-    QStringList lines;
-    for (int i = 0; i < cmbLanguage->count(); ++i)
-        lines.append(cmbLanguage->itemText(i));
-    return lines;
-}
-
 void frmNirp::startListingAhead()
 {
     if (std::exchange(m_listingAhead, true))
@@ -59,7 +51,7 @@ void frmNirp::listLanguageFoldersAhead()
     // current language's folder, as a folder no announcement speaks from would be memory spent for nothing.
     QStringList folders{m_state.LangFolder};
     if (m_state.LangFolder == QStringView(RandomText)) {
-        folders = comboLines();
+        folders = m_languages->languageSlots().lines();
         folders.removeAll(QString::fromUtf16(RandomText));
     }
     m_folderLister->keepListed(folders);
