@@ -10,8 +10,11 @@
 #include "Grammars.h"
 #include "HourWindow.h"
 #include "IntervalTable.h"
+#include "Languages.h"
 #include "SlotTable.h"
+#include "SpeakTime.h"
 #include "TimeText.h"
+#include "frmLanSet.h"
 #include "frmNirp.h"
 #include "frmNirp_look.h"
 
@@ -165,9 +168,7 @@ QStringList frmNirp::planStrokeAt(const QDateTime &then, bool ringingStep)
         (ringingStep && m_ringingStepAt == then) || announcementDueOnce(announced, ahead, tick, then.time(), dayAhead);
     // A random language is drawn by the announcement itself.
     if (due && ahead.LangFolder != QStringView(RandomText)) {
-        ahead.TimeText = tick;
-        cutTimeText(ahead);
-        lookupSlotType(ahead);
+        setAnnouncedTime(ahead, m_languages->languageSlots(), tick);
         SpeakByType(
             ahead, tick.left(2), [](const QString &) {}, [&paths](const QStringList &clips) { paths = clips; });
     }

@@ -22,6 +22,13 @@ void lookupSlotType(NirpState &state, const LanguageSlots &languages)
         state.CurLangType = languages.row(slot)->type;
 }
 
+void setAnnouncedTime(NirpState &state, const LanguageSlots &languages, const QString &timeText)
+{
+    state.TimeText = timeText;
+    cutTimeText(state);
+    lookupSlotType(state, languages);
+}
+
 void speakSlots(NirpState &state, const QString &ampmCaption, ClipDevice &device, const PlayClip &play)
 {
     const ClipFolderScope folders;
@@ -34,10 +41,8 @@ void speakTimeNow(NirpState &state, const LanguageSlots &languages, const Clock 
     const QString remembered = state.LangFolder;
     resolveRandomLanguage(state, languages, random);
     device.setWait(false);
-    state.TimeText = FormatTime12(state, clockText(clock.currentTime()));
-    cutTimeText(state);
+    setAnnouncedTime(state, languages, FormatTime12(state, clockText(clock.currentTime())));
     device.setNotify(true);
-    lookupSlotType(state, languages);
     speakSlots(state, ampmCaption, device, play);
     state.LangFolder = remembered;
 }

@@ -18,6 +18,9 @@ struct NirpState;
 void resolveRandomLanguage(NirpState &state, const LanguageSlots &languages, RandomSource &random);
 // CurLangType becomes the type of the slot whose caption is the current language; it stays when there is none.
 void lookupSlotType(NirpState &state, const LanguageSlots &languages);
+// The state an announcement of `timeText` (FormatTime12's text) speaks from: TimeText and its pieces, and
+// CurLangType for the current language. The "Time" button's announcement and the plan of one ahead both make it.
+void setAnnouncedTime(NirpState &state, const LanguageSlots &languages, const QString &timeText);
 // The clips of the current slots, with the grammar of CurLangType, handed to `play` one at a time; the device
 // learns them all first. Missing clips list their folder once per announcement, not once per clip.
 void speakSlots(NirpState &state, const QString &ampmCaption, ClipDevice &device, const PlayClip &play);
