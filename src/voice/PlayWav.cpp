@@ -63,7 +63,8 @@ void PlayWav(ClipDevice &device, const QString &path)
     // Plain sleeps, no event processing: an announcement must hold the thread until its last clip ends.
     while (device.Mode() == ClipDevice::ModePlaying && !allClipsStopped()) {
         const Clock::time_point now = Clock::now();
-        if (const qint64 l = device.remainingMs(); l >= 0 && l < left) {
+        const qint64 l = device.remainingMs();
+        if (l >= 0 && l < left) {
             left = l;
             stuck = {};
         } else {
@@ -74,7 +75,7 @@ void PlayWav(ClipDevice &device, const QString &path)
             break;
         const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>((now < due ? due : bound) - now) +
                           std::chrono::milliseconds(1);
-        std::this_thread::sleep_for(std::min(pollStep(device.remainingMs()), rest));
+        std::this_thread::sleep_for(std::min(pollStep(l), rest));
     }
 
     device.setCommand(u"STOP"_s);

@@ -706,9 +706,7 @@ void SdlClipDevice::openClip()
     m_idle.stop();
     m_playing = false;
     m_pcm.clear();
-    if (m_rest != nullptr)
-        m_rest->drop();
-    m_rest = {};
+    dropRest();
     m_open = false;
     m_announced = false;
     m_placedClip = false;
@@ -733,9 +731,7 @@ void SdlClipDevice::openClip()
         m_ahead.remove(0, at + 1);
         m_announced = true;
         if (!clip.pcm.isEmpty() && !(ensureOutput() && clip.format == m_format)) {
-            if (m_rest != nullptr)
-                m_rest->drop();
-            m_rest = {};
+            dropRest();
             clip = prepareNow(path); // the output went away or came back in another format meanwhile
         }
     } else {
@@ -760,13 +756,7 @@ void SdlClipDevice::play()
             return;
         // Queued already, and placed: what is left of its wait, and the clip (a long one's rest streams on).
         const OutputQueue::Next after = nextAfterClip();
-        qint64 bytes = m_queue->queuedBytes();
-        if (m_rest != nullptr) {
-            m_rest->attach(m_queue, after, qint64(m_format.rate) * m_format.frameBytes());
-            bytes += m_rest->pendingBytes();
-        } else if (after != OutputQueue::Next::More) {
-            m_queue->expect(after);
-        }
+        const qint64 bytes = m_queue->queuedBytes() + queueRest(after);
         m_playLengthMs = bytesToMs(bytes) + std::chrono::ceil<std::chrono::milliseconds>(m_queue->placedWait()).count();
         m_playing = true;
         return;
@@ -782,17 +772,30 @@ void SdlClipDevice::play()
     if (m_rest != nullptr || after == OutputQueue::Next::More)
         m_queue->expect(OutputQueue::Next::More);
     m_queue->append(std::move(m_pcm));
-    if (m_rest != nullptr) {
-        // The start plays already; the rest follows as the output takes it, converted a little ahead.
-        m_rest->attach(m_queue, after, qint64(m_format.rate) * m_format.frameBytes());
-        bytes += m_rest->pendingBytes();
-    } else if (after != OutputQueue::Next::More) {
-        m_queue->expect(after);
-    }
+    // The start plays already; the rest follows as the output takes it, converted a little ahead.
+    bytes += queueRest(after);
     m_playLengthMs = bytesToMs(ahead + bytes);
     m_playing = true;
     if (!m_raised)
         m_raised = raiseAudioThreads();
+}
+
+qint64 SdlClipDevice::queueRest(OutputQueue::Next after)
+{
+    if (m_rest != nullptr) {
+        m_rest->attach(m_queue, after, bytesPerSecond());
+        return m_rest->pendingBytes();
+    }
+    if (after != OutputQueue::Next::More)
+        m_queue->expect(after);
+    return 0;
+}
+
+void SdlClipDevice::dropRest()
+{
+    if (m_rest != nullptr)
+        m_rest->drop();
+    m_rest = {};
 }
 
 void SdlClipDevice::setCommand(const QString &text)
@@ -824,13 +827,10 @@ void SdlClipDevice::command(Command c)
         m_placedClip = false;
         m_open = false;
         m_pcm.clear();
-        if (m_rest != nullptr) {
-            if (m_rest->error() != ClipError::None)
-                qCDebug(lcVoice).noquote() << "the rest of" << fileName() << "cannot play -"
-                                           << clipErrorName(m_rest->error()) + u": "_s + m_rest->message();
-            m_rest->drop();
-        }
-        m_rest = {};
+        if (m_rest != nullptr && m_rest->error() != ClipError::None)
+            qCDebug(lcVoice).noquote() << "the rest of" << fileName() << "cannot play -"
+                                       << clipErrorName(m_rest->error()) + u": "_s + m_rest->message();
+        dropRest();
         if (m_output != 0)
             m_idle.start();
         break;
@@ -846,7 +846,7 @@ int SdlClipDevice::Mode() const
 
 qint64 SdlClipDevice::bytesToMs(qint64 bytes) const
 {
-    const qint64 perSecond = qint64(m_format.rate) * m_format.frameBytes();
+    const qint64 perSecond = bytesPerSecond();
     return perSecond > 0 ? (bytes * 1000 + perSecond - 1) / perSecond : 0;
 }
 
@@ -859,7 +859,11 @@ qint64 SdlClipDevice::clipLengthMs() const
 
 qint64 SdlClipDevice::remainingMs() const
 {
-    return Mode() == ModePlaying ? bytesToMs(qMax<qint64>(0, clipBytesLeft() - tailBytes())) : 0;
+    // Mode()'s test of a clip still playing, on one reading of the output.
+    if (!m_playing)
+        return 0;
+    const qint64 left = clipBytesLeft() - tailBytes();
+    return left > 0 ? bytesToMs(left) : 0;
 }
 
 OutputQueue::Next SdlClipDevice::nextAfterClip() const

@@ -243,6 +243,12 @@ private:
     std::chrono::nanoseconds serverStartDelay() const;
     void openClip();
     void play();
+    // Queues the rest of the clip being played to stream on (returns its bytes still to come), or, for a clip
+    // without one, tells the queue what follows it.
+    qint64 queueRest(OutputQueue::Next after);
+    // Lets go of the rest of the clip, and what of it is converted ahead.
+    void dropRest();
+    qint64 bytesPerSecond() const { return qint64(m_format.rate) * m_format.frameBytes(); }
     qint64 bytesToMs(qint64 bytes) const;
     qint64 queuedBytes() const;
     // The open output has taken nothing of its queue for StalledOutputMs.
