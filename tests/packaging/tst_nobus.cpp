@@ -2,6 +2,8 @@
 // session bus: neither may start one (dbus-launch's autolaunch), so nothing of them is left once they have
 // ended. Every process they start inherits a marker in its environment, which is how the leftovers are found.
 // Needs Xvfb (xvfb), xwininfo (x11-utils) and dbus-launch (dbus-x11); skipped without them.
+#include "Xvfb.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -90,7 +92,6 @@ private Q_SLOTS:
     void cleanupTestCase();
 
 private:
-    QString m_xvfb;
     QString m_xwininfo;
     QProcess m_server;
     QString m_display;
@@ -98,18 +99,12 @@ private:
 
 void TestNoBus::initTestCase()
 {
-    m_xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
     m_xwininfo = QStandardPaths::findExecutable(u"xwininfo"_s);
-    if (m_xvfb.isEmpty() || m_xwininfo.isEmpty() || QStandardPaths::findExecutable(u"dbus-launch"_s).isEmpty())
+    if (QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty() || m_xwininfo.isEmpty() ||
+        QStandardPaths::findExecutable(u"dbus-launch"_s).isEmpty())
         QSKIP("needs Xvfb (xvfb), xwininfo (x11-utils) and dbus-launch (dbus-x11)");
-    // The server picks a free display and writes its number to the descriptor named, here its stdout.
-    m_server.start(m_xvfb, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"640x480x24"_s, u"-nolisten"_s, u"tcp"_s});
-    QVERIFY(m_server.waitForStarted(10000));
-    QByteArray number;
-    while (!number.contains('\n') && m_server.waitForReadyRead(20000))
-        number += m_server.readAllStandardOutput();
-    QVERIFY2(number.contains('\n'), "Xvfb gave no display number");
-    m_display = u':' + QString::fromLatin1(number.trimmed());
+    m_display = startXvfb(m_server);
+    QVERIFY2(!m_display.isEmpty(), "Xvfb gave no display number");
 }
 
 void TestNoBus::nothingLeftBehind_data()
