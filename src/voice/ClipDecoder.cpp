@@ -433,19 +433,24 @@ PcmResult convertClip(const DecodedClip &clip, int rate, int channels)
 namespace {
 
 // The fewest frames of the clip that convert to a whole number of output frames at `rate`, and that number.
-std::pair<qint64, qint64> partSteps(const DecodedClip &clip, int rate)
+std::pair<qint64, qint64> partSteps(int clipRate, int rate)
 {
-    if (clip.rate <= 0 || rate <= 0)
+    if (clipRate <= 0 || rate <= 0)
         return {1, 1};
-    const int common = std::gcd(clip.rate, rate);
-    return {clip.rate / common, rate / common};
+    const int common = std::gcd(clipRate, rate);
+    return {clipRate / common, rate / common};
 }
 
 } // namespace
 
+qint64 clipPartStep(int clipRate, int rate)
+{
+    return partSteps(clipRate, rate).first;
+}
+
 qint64 clipPartStep(const DecodedClip &clip, int rate)
 {
-    return partSteps(clip, rate).first;
+    return clipPartStep(clip.rate, rate);
 }
 
 namespace {
@@ -462,9 +467,7 @@ qint64 partMargin(qint64 step)
 
 ClipPartSpan clipPartSpan(int clipRate, int rate, qint64 total, qint64 from, qint64 to)
 {
-    DecodedClip shape;
-    shape.rate = clipRate;
-    const qint64 step = partSteps(shape, rate).first;
+    const qint64 step = clipPartStep(clipRate, rate);
     ClipPartSpan span;
     span.from = qBound<qint64>(0, from / step * step, total);
     span.to = to >= total ? total : qBound<qint64>(span.from, to / step * step, total);
@@ -477,8 +480,7 @@ ClipPartSpan clipPartSpan(int clipRate, int rate, qint64 total, qint64 from, qin
 PcmResult convertClipPart(const ClipWindow &window, int rate, int channels, qint64 from, qint64 to)
 {
     const DecodedClip &clip = *window.clip;
-    const qint64 outStep = partSteps(clip, rate).second;
-    const qint64 step = partSteps(clip, rate).first;
+    const auto [step, outStep] = partSteps(clip.rate, rate);
     const ClipPartSpan span = clipPartSpan(clip.rate, rate, window.total, from, to);
     if (span.start < window.first || span.end > window.first + clip.frames()) {
         PcmResult out;

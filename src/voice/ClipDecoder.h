@@ -127,6 +127,7 @@ PcmResult convertClip(const DecodedClip &clip, int rate, int channels);
 // play while the rest is converted. `from` and `to` are rounded down to a multiple of clipPartStep() (the
 // frames one whole number of output frames spans); a `to` at or past the end takes the rest of the clip.
 PcmResult convertClipPart(const DecodedClip &clip, int rate, int channels, qint64 from, qint64 to);
+qint64 clipPartStep(int clipRate, int rate);
 qint64 clipPartStep(const DecodedClip &clip, int rate);
 // Frames of context either side of a part, at least (SDL's resampling filter reaches about ten).
 inline constexpr qint64 PartMarginFrames = 256;

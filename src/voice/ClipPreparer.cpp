@@ -3,7 +3,6 @@
 #include "PlayWav.h"
 
 #include <mutex>
-#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -68,7 +67,7 @@ qint64 ClipPreparer::partEnd(int rate, qint64 frames, int frameBytes, int output
         }
     }
     // A whole number of the frames one whole number of output frames spans, so that no part is empty.
-    const qint64 step = rate > 0 && outputRate > 0 ? rate / std::gcd(rate, outputRate) : 1;
+    const qint64 step = clipPartStep(rate, outputRate);
     const qint64 most = qMin(qint64(rate) * PartMs / 1000, MaxPartBytes / qMax(1, frameBytes));
     const qint64 part = qMax(step, most / step * step);
     return qMin(frames, at + part);
