@@ -28,6 +28,7 @@
 #include "SdlClipDevice.h"
 #include "TestFiles.h"
 #include "TestWav.h"
+#include "audio/Util.h"
 #include "frmNirp.h"
 
 #include <QAccessible>
@@ -46,9 +47,6 @@
 #include <QTimer>
 
 #include <malloc.h>
-#include <sys/prctl.h>
-
-#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -237,11 +235,6 @@ int childRun(int argc, char **argv, const Options &o)
     return app.exec();
 }
 
-void endWithParent(QProcess &p)
-{
-    p.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
 // The parts one run starts for itself: an X server (the accessibility bridge comes with the X platform only),
 // a session bus and, with accessibility on, at-spi2's bus launcher, which starts the accessibility bus and the
 // registry on it.
@@ -256,15 +249,8 @@ struct Desktop
     QString a11yAddress;
     ~Desktop()
     {
-        for (QProcess *p : {&reader, &launcher, &daemon, &xvfb}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->terminate();
-            if (!p->waitForFinished(3000)) {
-                p->kill();
-                p->waitForFinished(3000);
-            }
-        }
+        for (QProcess *p : {&reader, &launcher, &daemon, &xvfb})
+            nirpbench::endProcess(*p, 3000);
     }
 };
 
@@ -297,7 +283,7 @@ pyatspi.Registry.start()
 bool startDesktop(Desktop &d, bool onX, A11y a11y)
 {
     if (onX) {
-        endWithParent(d.xvfb);
+        nirpbench::endWithParent(d.xvfb);
         d.xvfb.start(u"Xvfb"_s,
                      {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s});
         if (!d.xvfb.waitForStarted(5000))
@@ -307,7 +293,7 @@ bool startDesktop(Desktop &d, bool onX, A11y a11y)
             return false;
         d.display = u":"_s + number;
     }
-    endWithParent(d.daemon);
+    nirpbench::endWithParent(d.daemon);
     d.daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
     if (!d.daemon.waitForStarted(5000))
         return false;
@@ -321,7 +307,7 @@ bool startDesktop(Desktop &d, bool onX, A11y a11y)
     if (!d.display.isEmpty())
         env.insert(u"DISPLAY"_s, d.display);
     d.launcher.setProcessEnvironment(env);
-    endWithParent(d.launcher);
+    nirpbench::endWithParent(d.launcher);
     d.launcher.start(u"/usr/libexec/at-spi-bus-launcher"_s, {u"--launch-immediately"_s});
     if (!d.launcher.waitForStarted(5000))
         return false;
@@ -341,7 +327,7 @@ bool startDesktop(Desktop &d, bool onX, A11y a11y)
         return true;
     d.reader.setProcessEnvironment(env);
     d.reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    endWithParent(d.reader);
+    nirpbench::endWithParent(d.reader);
     d.reader.start(u"/usr/bin/python3"_s, {u"-c"_s, QString::fromUtf8(ReaderScript)});
     return d.reader.waitForStarted(5000) && firstLine(d.reader) == u"listening"_s;
 }
@@ -373,7 +359,7 @@ int runOne(const Options &o, A11y a11y)
         env.insert(u"SDL_AUDIODRIVER"_s, u"dummy"_s);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    endWithParent(child);
+    nirpbench::endWithParent(child);
     QStringList args{u"--child"_s,
                      u"--presses"_s,
                      QString::number(o.presses),

@@ -10,6 +10,7 @@
 // `--use-pixman` it keeps each buffer until the next one comes, which answers every frame twice.
 
 #include "Xvfb.h"
+#include "audio/Util.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/prctl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,11 +44,6 @@ QMap<QString, qint64> switchesByThread(qint64 pid)
     return out;
 }
 
-void endWithParent(QProcess &p)
-{
-    p.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
 bool waitFor(const std::function<bool()> &done, int ms)
 {
     for (int i = 0; i < ms / 20; ++i) {
@@ -69,7 +63,7 @@ void measure(const QString &label, const QString &program, const QProcessEnviron
     clock.setWorkingDirectory(work.path());
     clock.setStandardOutputFile(QProcess::nullDevice());
     clock.setStandardErrorFile(work.filePath(u"clock.log"_s));
-    endWithParent(clock);
+    nirpbench::endWithParent(clock);
     clock.start(program, {});
     if (!clock.waitForStarted(10000)) {
         std::printf("%s: the clock did not start\n", qPrintable(label));
@@ -129,7 +123,7 @@ int main(int argc, char *argv[])
         compositor.setProcessEnvironment(base);
         compositor.setStandardOutputFile(runtime.filePath(u"weston.log"_s));
         compositor.setStandardErrorFile(runtime.filePath(u"weston.log"_s));
-        endWithParent(compositor);
+        nirpbench::endWithParent(compositor);
         compositor.start(weston,
                          QStringList{u"--backend=headless-backend.so"_s, u"--socket=nirp-bench"_s, u"--idle-time=0"_s} +
                              westonOptions);
@@ -150,7 +144,7 @@ int main(int argc, char *argv[])
     }
 
     QProcess x;
-    endWithParent(x);
+    nirpbench::endWithParent(x);
     const QString display = startXvfb(x);
     if (!display.isEmpty()) {
         QProcessEnvironment env = base;
