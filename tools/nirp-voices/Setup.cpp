@@ -33,24 +33,10 @@ namespace voices {
 
 namespace {
 
-// The state of a clock that has read nothing yet but the starter choices. Only the writer's side is used, so
-// the replayed operations do nothing.
-class StarterSettings final : public SettingsHost
+// The state of a clock that has read nothing yet but the starter choices, as the settings writer reads it.
+class StarterSettings final : public SettingsValues
 {
 public:
-    void mnuDigital_Click() override {}
-    void mnuAnalog_Click() override {}
-    void clickIntervalItem(const QString &) override {}
-    void setTimeScheduleCaption(const QString &) override {}
-    void lblTimeSchedule_Click() override {}
-    void setHourBoxText(int, const QString &) override {}
-    void EnableLangSlot(int, const QString &) override {}
-    void setSlotTypeText(int, const QString &) override {}
-    void setSlotDialogFolder(int, const QString &) override {}
-    void clickLanguageItem(int) override {}
-    void mnuAlarmOn_Click() override {}
-    void applyAlarmTimeEntry(const QString &) override {}
-
     bool digitalShown() const override { return true; }
     QString timeScheduleCaption() const override { return u"  Start  End"_s; }
     QString hourBoxText(int index) const override { return index == 0 ? u"7"_s : u"22"_s; }
